@@ -1,0 +1,144 @@
+#include "command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "captured_dialogue.h"
+
+namespace {
+
+const std::string banner = "\nPobblewick v0.01 alpha";
+const std::string command_list = "\n\nRecognized commands:\n"
+                                 "\ncalc          calculate"
+                                 "\nroot          become root"
+                                 "\nhelp          list valid commands"
+                                 "\nexit          exit the program"
+                                 "\nquit          same as quit"
+                                 "\ntux";
+const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
+const std::string invalid = "Invalid command!";
+const std::string leave_question = "\n\nDo you really want to leave? (y/n) ";
+const std::string invalid_letter = "Invalid data entry!";
+const std::string farewell = "See ya 'round!";
+const std::string calc_refusal =
+    "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no calculations for ya!!";
+const std::string first_screen = banner + command_list + prompt;
+
+struct session {
+    const char* name;
+    std::string input;
+    std::string output; // after the first screen
+    std::string rest;   // input left unread
+};
+
+void PrintTo(const session& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+class command_loop_session : public testing::TestWithParam<session> {};
+
+TEST_P(command_loop_session, writes_exactly_the_expected_bytes)
+{
+    int status = -1;
+    captured_dialogue run = run_captured(GetParam().input, [&] { status = run_command_loop(); });
+    EXPECT_EQ(run.output, first_screen + GetParam().output);
+    EXPECT_EQ(run.rest, GetParam().rest);
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    leaving, command_loop_session,
+    testing::Values(
+        session{"quit_y", "quit\ny\n", leave_question + farewell, "\n"},
+        session{"exit_y", "exit\ny", leave_question + farewell, ""},
+        session{"quit_n_returns_to_the_prompt_without_the_list", "quit\nn\nexit\ny\n",
+                leave_question + prompt + leave_question + farewell, "\n"},
+        // Only the first letter of the answer is taken; the rest stays unread.
+        session{"exit_yes", "exit\nyes\nhelp\n", leave_question + farewell, "es\nhelp\n"},
+        session{"quit_no_leaves_o_as_the_next_word", "quit\nno\nquit y",
+                leave_question + prompt + invalid + prompt + leave_question + farewell, ""},
+        session{"exit_maybe_shows_the_list_again", "exit maybe quit\ty",
+                leave_question + invalid_letter + command_list + prompt + invalid + prompt +
+                    leave_question + farewell,
+                ""},
+        session{"capital_Y_is_invalid", "quit\nY\nquit\ny",
+                leave_question + invalid_letter + command_list + prompt + leave_question +
+                    farewell,
+                ""},
+        session{"whitespace_before_the_letter_is_skipped", "quit \r\n\t\v\f y",
+                leave_question + farewell, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    command_words, command_loop_session,
+    testing::Values(
+        session{"help", "help\nquit y", command_list + prompt + leave_question + farewell, ""},
+        session{"blanks_and_empty_lines_around_a_word", " \t \n\n  help \t \r\n quit y",
+                command_list + prompt + leave_question + farewell, ""},
+        session{"two_words_on_one_line", "help calc\nquit y",
+                command_list + prompt + calc_refusal + prompt + leave_question + farewell, ""},
+        session{"every_command_in_turn", "calc root q tux y y y help exit y",
+                calc_refusal + prompt + "Enter root password:\n" +
+                    "Sure, give up.  Whatever--I'll be waiting when you get smarter." + prompt +
+                    "\n\nSay, do you like penguins? (y/n) "
+                    "Have you ever wanted to try Linux? (y/n) "
+                    "How about pudding?  Do you like tapioca? " +
+                    "My, but you are a well-rounded individual!" + prompt + command_list +
+                    prompt + leave_question + farewell,
+                ""},
+        // Case-sensitive and exact: no other spelling, prefix or extension counts.
+        session{"other_words_are_invalid",
+                "Help HELP hel helpx calculate calc2 Quit quitter exi tuxx roo y \xff quit y",
+                invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
+                    invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
+                    invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
+                    invalid + prompt + leave_question + farewell,
+                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At the end of input the dialogue stops at once with one line feed.
+INSTANTIATE_TEST_SUITE_P(
+    end_of_input, command_loop_session,
+    testing::Values(
+        session{"before_any_word", "", "\n", ""},
+        session{"after_blanks_only", " \n\t\n", "\n", ""},
+        session{"word_without_a_line_feed_is_still_run", "help",
+                command_list + prompt + "\n", ""},
+        session{"at_the_leave_question", "quit\n", leave_question + "\n", ""},
+        session{"after_an_invalid_letter", "quit x",
+                leave_question + invalid_letter + command_list + prompt + "\n", ""},
+        session{"at_the_root_prompt", "root\nsecret\n",
+                "Enter root password:\n"
+                "Pff.  That password is SO obvious--try something harder.\n"
+                "Enter root password:\n"
+                "\n",
+                ""},
+        session{"at_the_second_question", "tux\ny\n",
+                "\n\nSay, do you like penguins? (y/n) "
+                "Have you ever wanted to try Linux? (y/n) \n",
+                ""},
+        session{"at_the_third_question", "tux y y",
+                "\n\nSay, do you like penguins? (y/n) "
+                "Have you ever wanted to try Linux? (y/n) "
+                "How about pudding?  Do you like tapioca? \n",
+                ""},
+        session{"right_after_a_quiz_answered_at_the_very_end", "tux y n y",
+                "\n\nSay, do you like penguins? (y/n) "
+                "Have you ever wanted to try Linux? (y/n) "
+                "How about pudding?  Do you like tapioca? "
+                "I wonder if penguins like tapioca pudding..."
+                "\nYou really should consider at least looking at Linux." +
+                    prompt + "\n",
+                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(command_loop, a_huge_word_gets_one_invalid_command)
+{
+    captured_dialogue run = run_captured(std::string(1 << 20, 'h') + "\nquit\ny",
+                                         [] { run_command_loop(); });
+    EXPECT_EQ(run.output, first_screen + invalid + prompt + leave_question + farewell);
+}
+
+} // namespace

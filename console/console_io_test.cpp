@@ -1,0 +1,218 @@
+#include "console_io.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+#include "captured_dialogue.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Every whitespace byte, each on its own: before, between and after words.
+class whitespace_byte : public testing::TestWithParam<char> {};
+
+TEST_P(whitespace_byte, separates_words_and_stays_in_the_input)
+{
+    const std::string ws(1, GetParam());
+    std::string first, second, third = "unchanged";
+    bool got_third = true;
+    captured_dialogue run = run_captured(ws + ws + "ab" + ws + "cd" + ws, [&] {
+        read_word(first);
+        read_word(second);
+        got_third = read_word(third);
+    });
+    EXPECT_EQ(first, "ab");
+    EXPECT_EQ(second, "cd");
+    EXPECT_FALSE(got_third);
+    EXPECT_EQ(third, "unchanged");
+    EXPECT_TRUE(run.ended);
+}
+
+TEST_P(whitespace_byte, ending_a_word_is_left_for_the_next_read)
+{
+    std::string word;
+    captured_dialogue run =
+        run_captured("word"s + GetParam() + "rest", [&] { read_word(word); });
+    EXPECT_EQ(word, "word");
+    EXPECT_EQ(run.rest, GetParam() + "rest"s);
+}
+
+INSTANTIATE_TEST_SUITE_P(six_ascii_bytes, whitespace_byte,
+                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'));
+
+TEST(read_word, keeps_every_other_byte_in_the_word)
+{
+    // NUL, controls, DEL, bytes above 0x7f (NEL and no-break space in some
+    // encodings) and UTF-8 are all part of a word.
+    const std::string odd = "a\0b\x01\x1c\x1f\x1b\x7f\x80\x85\xa0\xff\xc3\xa9z"s;
+    std::string word;
+    captured_dialogue run = run_captured(odd + "\nnext", [&] { read_word(word); });
+    EXPECT_EQ(word, odd);
+    EXPECT_EQ(run.rest, "\nnext");
+}
+
+TEST(read_word, takes_several_words_of_a_line_in_turn)
+{
+    std::string a, b, c;
+    captured_dialogue run = run_captured(" \t one two\r\n three \n four", [&] {
+        read_word(a);
+        read_word(b);
+        read_word(c);
+    });
+    EXPECT_EQ(a + "|" + b + "|" + c, "one|two|three");
+    EXPECT_EQ(run.rest, " \n four");
+    EXPECT_FALSE(run.ended);
+}
+
+TEST(read_word, word_ending_at_the_end_of_input_is_read_and_the_next_read_finds_the_end)
+{
+    std::string word;
+    bool first = false, second = true;
+    captured_dialogue run = run_captured("  last", [&] {
+        first = read_word(word);
+        EXPECT_FALSE(input_ended());
+        second = read_word(word);
+    });
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(word, "last");
+    EXPECT_TRUE(run.ended);
+}
+
+TEST(read_word, at_the_end_of_input_leaves_the_target_alone)
+{
+    for (const char* input : {"", " ", "\n\n\t \r\n"}) {
+        std::string word = "before";
+        bool got = true;
+        captured_dialogue run = run_captured(input, [&] { got = read_word(word); });
+        EXPECT_FALSE(got) << '"' << input << '"';
+        EXPECT_EQ(word, "before");
+        EXPECT_TRUE(run.ended);
+    }
+}
+
+TEST(read_letter, takes_one_byte_and_leaves_the_rest_of_the_word)
+{
+    char letter = 'a';
+    captured_dialogue run = run_captured(" \n\tyes\n", [&] { read_letter(letter); });
+    EXPECT_EQ(letter, 'y');
+    EXPECT_EQ(run.rest, "es\n");
+}
+
+TEST(read_letter, takes_bytes_outside_ascii)
+{
+    char letter = 'a';
+    captured_dialogue run = run_captured("\xff\x80", [&] { read_letter(letter); });
+    EXPECT_EQ(letter, '\xff');
+    EXPECT_EQ(run.rest, "\x80");
+}
+
+TEST(read_letter, at_the_end_of_input_leaves_the_target_alone)
+{
+    char letter = 'a';
+    bool got = true;
+    captured_dialogue run = run_captured(" \n ", [&] { got = read_letter(letter); });
+    EXPECT_FALSE(got);
+    EXPECT_EQ(letter, 'a');
+    EXPECT_TRUE(run.ended);
+}
+
+// Yields the end of input once, then more bytes, the way a terminal does after
+// Ctrl-D, and counts how often it is asked for more.
+class terminal_like_input : public std::streambuf {
+public:
+    int refills = 0;
+
+protected:
+    int_type underflow() override
+    {
+        ++refills;
+        if (refills == 1)
+            return traits_type::eof();
+        setg(more_, more_, more_ + 5);
+        return more_[0];
+    }
+
+private:
+    char more_[6] = "more ";
+};
+
+TEST(reading, once_the_end_is_found_input_is_never_asked_again)
+{
+    terminal_like_input terminal;
+    std::streambuf* previous = std::cin.rdbuf(&terminal);
+    std::string word = "kept";
+    char letter = 'a';
+    EXPECT_FALSE(read_word(word));
+    EXPECT_FALSE(read_word(word));
+    EXPECT_FALSE(read_letter(letter));
+    EXPECT_TRUE(input_ended());
+    std::cin.rdbuf(previous);
+    std::cin.clear();
+    EXPECT_EQ(terminal.refills, 1);
+    EXPECT_EQ(word, "kept");
+    EXPECT_EQ(letter, 'a');
+}
+
+// Serves a word of the given length made of one byte, then " next", without
+// holding it in memory.
+class endless_word : public std::streambuf {
+public:
+    explicit endless_word(std::size_t length) : left_(length) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (left_ == 0 && tail_) {
+            tail_ = false;
+            setg(tail_text_, tail_text_, tail_text_ + 5);
+            return tail_text_[0];
+        }
+        if (left_ == 0)
+            return traits_type::eof();
+        std::size_t piece = std::min(left_, sizeof chunk_);
+        left_ -= piece;
+        setg(chunk_, chunk_, chunk_ + piece);
+        return chunk_[0];
+    }
+
+private:
+    std::size_t left_;
+    bool tail_ = true;
+    char chunk_[4096] = {};
+    char tail_text_[6] = " next";
+};
+
+TEST(read_word, a_huge_word_is_one_word_in_bounded_memory)
+{
+    endless_word source(64u << 20);
+    std::streambuf* previous = std::cin.rdbuf(&source);
+    std::string huge, next;
+    EXPECT_TRUE(read_word(huge));
+    EXPECT_TRUE(read_word(next));
+    std::cin.rdbuf(previous);
+    std::cin.clear();
+
+    EXPECT_EQ(next, "next");
+    EXPECT_GT(huge.size(), 4u) << "must not look like any short word";
+    EXPECT_EQ(huge, std::string(huge.size(), '\0'));
+    EXPECT_LT(huge.capacity(), 1024u);
+}
+
+TEST(write_text, writes_exactly_the_bytes_given)
+{
+    const std::string bytes = "a\0\n \xff"s;
+    captured_dialogue run = run_captured("", [&] {
+        write_text(bytes);
+        write_text("");
+        write_text(" end");
+    });
+    EXPECT_EQ(run.output, bytes + " end");
+}
+
+} // namespace
