@@ -21,13 +21,13 @@ struct command_row {
 
 // Compared exactly and case-sensitively, in this order.
 constexpr command_row command_table[] = {
-    {"quit", nullptr, menu},
-    {"exit", nullptr, menu},
-    {"", nullptr, prompting},
+    {"quit", nullptr,       menu     },
+    {"exit", nullptr,       menu     },
+    {"",     nullptr,       prompting},
     {"help", list_commands, prompting},
-    {"calc", calculate, prompting},
-    {"root", become_root, prompting},
-    {"tux", tux_quiz, prompting},
+    {"calc", calculate,     prompting},
+    {"root", become_root,   prompting},
+    {"tux",  tux_quiz,      prompting},
 };
 
 // Carries out the row that matches word and returns the next loop_state.

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     leave_question + farewell,
                 ""},
         session{"capital_Y_is_invalid", "quit\nY\nquit\ny",
-                leave_question + invalid_letter + command_list + prompt + leave_question +
-                    farewell,
+                leave_question + invalid_letter + command_list + prompt + leave_question + farewell,
                 ""},
         session{"whitespace_before_the_letter_is_skipped", "quit \r\n\t\v\f y",
                 leave_question + farewell, ""}),
@@ -85,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n\nSay, do you like penguins? (y/n) "
                     "Have you ever wanted to try Linux? (y/n) "
                     "How about pudding?  Do you like tapioca? " +
-                    "My, but you are a well-rounded individual!" + prompt + command_list +
-                    prompt + leave_question + farewell,
+                    "My, but you are a well-rounded individual!" + prompt + command_list + prompt +
+                    leave_question + farewell,
                 ""},
         // Case-sensitive and exact: no other spelling, prefix or extension counts.
         session{"other_words_are_invalid",
@@ -101,43 +100,42 @@ INSTANTIATE_TEST_SUITE_P(
 // At the end of input the dialogue stops at once with one line feed.
 INSTANTIATE_TEST_SUITE_P(
     end_of_input, command_loop_session,
-    testing::Values(
-        session{"before_any_word", "", "\n", ""},
-        session{"after_blanks_only", " \n\t\n", "\n", ""},
-        session{"word_without_a_line_feed_is_still_run", "help",
-                command_list + prompt + "\n", ""},
-        session{"at_the_leave_question", "quit\n", leave_question + "\n", ""},
-        session{"after_an_invalid_letter", "quit x",
-                leave_question + invalid_letter + command_list + prompt + "\n", ""},
-        session{"at_the_root_prompt", "root\nsecret\n",
-                "Enter root password:\n"
-                "Pff.  That password is SO obvious--try something harder.\n"
-                "Enter root password:\n"
-                "\n",
-                ""},
-        session{"at_the_second_question", "tux\ny\n",
-                "\n\nSay, do you like penguins? (y/n) "
-                "Have you ever wanted to try Linux? (y/n) \n",
-                ""},
-        session{"at_the_third_question", "tux y y",
-                "\n\nSay, do you like penguins? (y/n) "
-                "Have you ever wanted to try Linux? (y/n) "
-                "How about pudding?  Do you like tapioca? \n",
-                ""},
-        session{"right_after_a_quiz_answered_at_the_very_end", "tux y n y",
-                "\n\nSay, do you like penguins? (y/n) "
-                "Have you ever wanted to try Linux? (y/n) "
-                "How about pudding?  Do you like tapioca? "
-                "I wonder if penguins like tapioca pudding..."
-                "\nYou really should consider at least looking at Linux." +
-                    prompt + "\n",
-                ""}),
+    testing::Values(session{"before_any_word", "", "\n", ""},
+                    session{"after_blanks_only", " \n\t\n", "\n", ""},
+                    session{"word_without_a_line_feed_is_still_run", "help",
+                            command_list + prompt + "\n", ""},
+                    session{"at_the_leave_question", "quit\n", leave_question + "\n", ""},
+                    session{"after_an_invalid_letter", "quit x",
+                            leave_question + invalid_letter + command_list + prompt + "\n", ""},
+                    session{"at_the_root_prompt", "root\nsecret\n",
+                            "Enter root password:\n"
+                            "Pff.  That password is SO obvious--try something harder.\n"
+                            "Enter root password:\n"
+                            "\n",
+                            ""},
+                    session{"at_the_second_question", "tux\ny\n",
+                            "\n\nSay, do you like penguins? (y/n) "
+                            "Have you ever wanted to try Linux? (y/n) \n",
+                            ""},
+                    session{"at_the_third_question", "tux y y",
+                            "\n\nSay, do you like penguins? (y/n) "
+                            "Have you ever wanted to try Linux? (y/n) "
+                            "How about pudding?  Do you like tapioca? \n",
+                            ""},
+                    session{"right_after_a_quiz_answered_at_the_very_end", "tux y n y",
+                            "\n\nSay, do you like penguins? (y/n) "
+                            "Have you ever wanted to try Linux? (y/n) "
+                            "How about pudding?  Do you like tapioca? "
+                            "I wonder if penguins like tapioca pudding..."
+                            "\nYou really should consider at least looking at Linux." +
+                                prompt + "\n",
+                            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(command_loop, a_huge_word_gets_one_invalid_command)
 {
-    captured_dialogue run = run_captured(std::string(1 << 20, 'h') + "\nquit\ny",
-                                         [] { run_command_loop(); });
+    captured_dialogue run =
+        run_captured(std::string(1 << 20, 'h') + "\nquit\ny", [] { run_command_loop(); });
     EXPECT_EQ(run.output, first_screen + invalid + prompt + leave_question + farewell);
 }
 

@@ -51,8 +51,8 @@ TEST(become_root, refuses_every_other_entry_word_by_word)
 {
     // Command words, the give-up word in capitals or as a prefix, several
     // entries on one line: each one refused on its own.
-    captured_dialogue run = run_captured("hunter2\nhelp quit  Q\tqq quit\r\nq help\n",
-                                         [] { become_root(""); });
+    captured_dialogue run =
+        run_captured("hunter2\nhelp quit  Q\tqq quit\r\nq help\n", [] { become_root(""); });
     std::string expected;
     for (int i = 0; i < 6; ++i)
         expected += root_prompt + refusal;
@@ -88,8 +88,7 @@ class tux_quiz_replies : public testing::TestWithParam<quiz_case> {};
 TEST_P(tux_quiz_replies, match_the_combination_of_answers)
 {
     std::string returned = "not yet";
-    captured_dialogue run =
-        run_captured(GetParam().answers, [&] { returned = tux_quiz(""); });
+    captured_dialogue run = run_captured(GetParam().answers, [&] { returned = tux_quiz(""); });
     EXPECT_EQ(run.output, questions + GetParam().after_questions);
     EXPECT_EQ(returned, "");
 }
@@ -131,7 +130,11 @@ TEST(tux_quiz, stops_asking_at_the_end_of_input)
     struct {
         const char* input;
         std::size_t questions_written;
-    } cases[] = {{"", 1}, {"y\n", 2}, {"y y", 3}};
+    } cases[] = {
+        {"",    1},
+        {"y\n", 2},
+        {"y y", 3}
+    };
     const std::string each[] = {"\n\nSay, do you like penguins? (y/n) ",
                                 "Have you ever wanted to try Linux? (y/n) ",
                                 "How about pudding?  Do you like tapioca? "};

@@ -18,18 +18,19 @@ struct reply_row {
 
 // Taken in order, the first row that matches gives the reply; together the
 // rows answer each of the eight combinations exactly once.
+using enum answer;
+// clang-format off
 constexpr reply_row reply_table[] = {
-    {answer::yes, answer::yes, answer::yes, "My, but you are a well-rounded individual!", ""},
-    {answer::no, answer::no, answer::no,
-     "You must be a very angry person.  Perhaps you need a puppy ", "to cheer you up!"},
-    {answer::yes, answer::yes, answer::any, "Ah, so you DO know Tux!", ""},
-    {answer::yes, answer::any, answer::yes, "I wonder if penguins like tapioca pudding...", ""},
-    {answer::any, answer::yes, answer::yes, "Don't get pudding on that keyboard!", ""},
-    {answer::yes, answer::any, answer::any, "I like penguins, too.", ""},
-    {answer::any, answer::yes, answer::any,
-     "Well, two out of three istn't bad.  I prefer hamsters anyway.", ""},
-    {answer::any, answer::any, answer::yes, "Ever tried playing football with a penguin?", ""},
+    {yes, yes, yes, "My, but you are a well-rounded individual!", ""},
+    {no,  no,  no,  "You must be a very angry person.  Perhaps you need a puppy ", "to cheer you up!"},
+    {yes, yes, any, "Ah, so you DO know Tux!", ""},
+    {yes, any, yes, "I wonder if penguins like tapioca pudding...", ""},
+    {any, yes, yes, "Don't get pudding on that keyboard!", ""},
+    {yes, any, any, "I like penguins, too.", ""},
+    {any, yes, any, "Well, two out of three istn't bad.  I prefer hamsters anyway.", ""},
+    {any, any, yes, "Ever tried playing football with a penguin?", ""},
 };
+// clang-format on
 
 // Only a lone lower-case y is yes; Y, yes and everything else are no.
 bool is_yes(const std::string& word)
@@ -39,7 +40,13 @@ bool is_yes(const std::string& word)
 
 bool matches(answer expected, bool said_yes)
 {
-    return expected == answer::any || (expected == answer::yes) == said_yes;
+    return expected == any || (expected == yes) == said_yes;
+}
+
+bool row_matches(const reply_row& row, bool penguins, bool linux, bool tapioca)
+{
+    return matches(row.penguins, penguins) && matches(row.linux, linux) &&
+           matches(row.tapioca, tapioca);
 }
 
 const reply_row& reply_for(bool penguins, bool linux, bool tapioca)
@@ -47,9 +54,7 @@ const reply_row& reply_for(bool penguins, bool linux, bool tapioca)
     // The last row is the one left when no earlier row matches.
     const reply_row* row = std::begin(reply_table);
     const reply_row* last = std::end(reply_table) - 1;
-    while (row != last &&
-           !(matches(row->penguins, penguins) && matches(row->linux, linux) &&
-             matches(row->tapioca, tapioca)))
+    while (row != last && !row_matches(*row, penguins, linux, tapioca))
         ++row;
     return *row;
 }

@@ -36,8 +36,7 @@ TEST_P(whitespace_byte, separates_words_and_stays_in_the_input)
 TEST_P(whitespace_byte, ending_a_word_is_left_for_the_next_read)
 {
     std::string word;
-    captured_dialogue run =
-        run_captured("word"s + GetParam() + "rest", [&] { read_word(word); });
+    captured_dialogue run = run_captured("word"s + GetParam() + "rest", [&] { read_word(word); });
     EXPECT_EQ(word, "word");
     EXPECT_EQ(run.rest, GetParam() + "rest"s);
 }

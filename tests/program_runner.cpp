@@ -72,7 +72,11 @@ program_run run_program(const std::string& input, output_to output, input_from f
     }
     int open_outputs = 2;
     while (open_outputs > 0 || to_child >= 0) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out[0],   POLLIN,  0},
+            {err[0],   POLLIN,  0},
+            {to_child, POLLOUT, 0}
+        };
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;

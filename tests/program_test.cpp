@@ -21,8 +21,7 @@ const std::string first_screen = "\nPobblewick v0.01 alpha"
                                  "\ntux"
                                  "\n\nWhat is thy bidding, O Master?\n>";
 const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
-const std::string leave_and_farewell =
-    "\n\nDo you really want to leave? (y/n) See ya 'round!";
+const std::string leave_and_farewell = "\n\nDo you really want to leave? (y/n) See ya 'round!";
 
 TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
@@ -64,27 +63,31 @@ TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
     EXPECT_EQ(exit_status(run), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    every_read, program_at_end_of_input,
-    testing::Values(
-        ending{"before_any_word", "", "\n"},
-        ending{"after_a_last_word_without_line_feed", "help", "\n\nRecognized commands:\n"
-                                         "\ncalc          calculate"
-                                         "\nroot          become root"
-                                         "\nhelp          list valid commands"
-                                         "\nexit          exit the program"
-                                         "\nquit          same as quit"
-                                         "\ntux" +
-                                             prompt + "\n"},
-        ending{"at_the_leave_question", "exit\n", "\n\nDo you really want to leave? (y/n) \n"},
-        ending{"at_the_root_prompt", "root\n", "Enter root password:\n\n"},
-        ending{"at_the_first_question", "tux\n", "\n\nSay, do you like penguins? (y/n) \n"},
-        ending{"at_the_second_question", "tux\ny\n", "\n\nSay, do you like penguins? (y/n) "
-                           "Have you ever wanted to try Linux? (y/n) \n"},
-        ending{"at_the_third_question", "tux\ny\ny\n", "\n\nSay, do you like penguins? (y/n) "
-                              "Have you ever wanted to try Linux? (y/n) "
-                              "How about pudding?  Do you like tapioca? \n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
+                         testing::Values(ending{"before_any_word", "", "\n"},
+                                         ending{"after_a_last_word_without_line_feed", "help",
+                                                "\n\nRecognized commands:\n"
+                                                "\ncalc          calculate"
+                                                "\nroot          become root"
+                                                "\nhelp          list valid commands"
+                                                "\nexit          exit the program"
+                                                "\nquit          same as quit"
+                                                "\ntux" +
+                                                    prompt + "\n"},
+                                         ending{"at_the_leave_question", "exit\n",
+                                                "\n\nDo you really want to leave? (y/n) \n"},
+                                         ending{"at_the_root_prompt", "root\n",
+                                                "Enter root password:\n\n"},
+                                         ending{"at_the_first_question", "tux\n",
+                                                "\n\nSay, do you like penguins? (y/n) \n"},
+                                         ending{"at_the_second_question", "tux\ny\n",
+                                                "\n\nSay, do you like penguins? (y/n) "
+                                                "Have you ever wanted to try Linux? (y/n) \n"},
+                                         ending{"at_the_third_question", "tux\ny\ny\n",
+                                                "\n\nSay, do you like penguins? (y/n) "
+                                                "Have you ever wanted to try Linux? (y/n) "
+                                                "How about pudding?  Do you like tapioca? \n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(program, takes_a_huge_word_as_one_invalid_command)
 {
