@@ -1,0 +1,116 @@
+#include "terminal_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int patience_ms = 20000;
+
+// Appends what the terminal shows within timeout_ms; false once nothing more
+// will come (the last slave user has gone) or the time is up.
+bool read_screen(terminal_session& session, int timeout_ms)
+{
+    pollfd ready{session.master, POLLIN, 0};
+    int got = poll(&ready, 1, timeout_ms);
+    if (got <= 0)
+        return false;
+    char buffer[4096];
+    ssize_t size = read(session.master, buffer, sizeof buffer);
+    if (size <= 0)
+        return false;
+    session.screen.append(buffer, static_cast<std::size_t>(size));
+    return true;
+}
+
+bool ends_with(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+} // namespace
+
+terminal_session start_on_terminal(const char* path, const char* const argv[])
+{
+    terminal_session session;
+    if (openpty(&session.master, &session.slave, nullptr, nullptr, nullptr) != 0)
+        std::abort();
+    session.child = fork();
+    if (session.child == 0) {
+        close(session.master);
+        setsid();
+        ioctl(session.slave, TIOCSCTTY, 0);
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(session.slave, fd);
+        close(session.slave);
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP})
+            signal(sig, SIG_DFL);
+        execv(path, const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    return session;
+}
+
+std::string screen_until(terminal_session& session, std::string_view wanted)
+{
+    while (!ends_with(std::string_view(session.screen).substr(session.passed), wanted))
+        if (!read_screen(session, patience_ms))
+            break;
+    std::string fresh = session.screen.substr(session.passed);
+    session.passed = session.screen.size();
+    return fresh;
+}
+
+int wait_for_exit(terminal_session& session)
+{
+    // The slave side stays open here, so the end of the screen is not seen;
+    // read until the child has gone and nothing more is pending.
+    int status = 0;
+    for (int waited = 0; waited < patience_ms; waited += 10) {
+        while (read_screen(session, 0)) {
+        }
+        if (waitpid(session.child, &status, WNOHANG) == session.child) {
+            while (read_screen(session, 50)) {
+            }
+            close(session.master);
+            close(session.slave);
+            return status;
+        }
+        read_screen(session, 10);
+    }
+    kill(session.child, SIGKILL);
+    waitpid(session.child, &status, 0);
+    return -1;
+}
+
+void type_keys(const terminal_session& session, std::string_view keys)
+{
+    if (write(session.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        std::abort();
+}
+
+bool echo_is_on(const terminal_session& session)
+{
+    termios settings{};
+    tcgetattr(session.slave, &settings);
+    return (settings.c_lflag & ECHO) != 0;
+}
+
+std::string on_screen(std::string_view text)
+{
+    std::string shown;
+    for (char c : text) {
+        if (c == '\n')
+            shown += '\r';
+        shown += c;
+    }
+    return shown;
+}

@@ -1,0 +1,39 @@
+// Runs a program on a pseudo-terminal, as a person at a terminal would meet
+// it: keys typed on the master side, the screen read back from it, and the
+// slave side kept open so the terminal's settings can be checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+struct terminal_session {
+    int master = -1;
+    int slave = -1;
+    pid_t child = -1;
+    std::string screen;     // everything the terminal has shown so far
+    std::size_t passed = 0; // how much of it screen_until has handed out
+};
+
+// Starts the program at path with the given arguments (argv[0] included, null
+// ended) as the leader of a new session whose controlling terminal is the slave.
+terminal_session start_on_terminal(const char* path, const char* const argv[]);
+
+// Reads what the terminal shows until what is new since the last call ends
+// with wanted, and returns the new part. Gives up after a generous while and
+// returns what came, so a program that never shows it fails instead of hanging.
+std::string screen_until(terminal_session& session, std::string_view wanted);
+
+// Reads what the terminal shows until the program has ended and returns its
+// wait status.
+int wait_for_exit(terminal_session& session);
+
+void type_keys(const terminal_session& session, std::string_view keys);
+
+// Whether the terminal echoes what is typed.
+bool echo_is_on(const terminal_session& session);
+
+// What a program's text looks like on the terminal, which turns each line feed
+// into a carriage return and a line feed.
+std::string on_screen(std::string_view text);

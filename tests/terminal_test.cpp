@@ -1,0 +1,79 @@
+// The program at a terminal: what shows on the screen, and when.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/wait.h>
+
+#include "terminal_session.h"
+
+namespace {
+
+const char* const program[] = {"pobblewick", nullptr};
+
+const std::string command_list = "\n\nRecognized commands:\n"
+                                 "\ncalc          calculate"
+                                 "\nroot          become root"
+                                 "\nhelp          list valid commands"
+                                 "\nexit          exit the program"
+                                 "\nquit          same as quit"
+                                 "\ntux";
+const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
+
+TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+
+    // Nothing typed yet: the whole first screen is already there.
+    EXPECT_EQ(screen_until(session, on_screen(prompt)),
+              on_screen("\nPobblewick v0.01 alpha" + command_list + prompt));
+
+    type_keys(session, "help\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)),
+              on_screen("help\n" + command_list + prompt));
+
+    // Two words on one line: both answered without further typing.
+    type_keys(session, "calc tux\r");
+    EXPECT_EQ(screen_until(session, "(y/n) "),
+              on_screen("calc tux\n"
+                        "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no "
+                        "calculations for ya!!" +
+                        prompt + "\n\nSay, do you like penguins? (y/n) "));
+    type_keys(session, "y\r");
+    EXPECT_EQ(screen_until(session, "(y/n) "),
+              on_screen("y\nHave you ever wanted to try Linux? (y/n) "));
+    type_keys(session, "y\r");
+    EXPECT_EQ(screen_until(session, "tapioca? "),
+              on_screen("y\nHow about pudding?  Do you like tapioca? "));
+    type_keys(session, "n\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)),
+              on_screen("n\nAh, so you DO know Tux!" + prompt));
+
+    type_keys(session, "quit\r");
+    EXPECT_EQ(screen_until(session, "(y/n) "),
+              on_screen("quit\n\n\nDo you really want to leave? (y/n) "));
+    type_keys(session, "y\r");
+    int status = wait_for_exit(session);
+    EXPECT_EQ(session.screen.substr(session.passed), on_screen("y\nSee ya 'round!"));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(terminal, ctrl_d_ends_the_dialogue_for_good)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    screen_until(session, on_screen(prompt));
+
+    // The first Ctrl-D hands over "hel" without ending the word; the second
+    // ends the input, and the program must not wait for the terminal again.
+    type_keys(session, "hel\x04");
+    type_keys(session, "\x04");
+    int status = wait_for_exit(session);
+    EXPECT_EQ(session.screen.substr(session.passed),
+              "hel" + on_screen("Invalid command!" + prompt + "\n"));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
