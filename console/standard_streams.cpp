@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "hidden_typing.h"
+
 namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
@@ -23,6 +25,7 @@ void wait_for(int fd, short events)
 
 [[noreturn]] void fail_to_write(int error)
 {
+    show_typing();
     std::string message = "pobblewick: write error: ";
     message += std::strerror(error);
     message += '\n';
@@ -131,4 +134,9 @@ int run_on_standard_streams(int (*dialogue)())
     std::cin.rdbuf(previous_input);
     std::cout.rdbuf(previous_output);
     return status;
+}
+
+bool reads_standard_input()
+{
+    return dynamic_cast<input_buffer*>(std::cin.rdbuf()) != nullptr;
 }

@@ -7,6 +7,10 @@
 // input (which may wait for the user) and when the dialogue returns. Once a
 // read finds the end of input or fails, standard input is never read again.
 // If standard output cannot be written, the program ends at once with status 1
-// and "pobblewick: write error: <reason>" on standard error. Returns what
-// dialogue returns.
+// and "pobblewick: write error: <reason>" on standard error, with the terminal
+// put back as it was. Returns what dialogue returns.
 int run_on_standard_streams(int (*dialogue)());
+
+// Whether std::cin is reading standard input through these streams, rather
+// than text that a test or a fuzzer put there.
+bool reads_standard_input();

@@ -30,9 +30,10 @@ program_run run_program(const std::string& input, output_to output, input_from f
 {
     // A program that stops reading early must not take the test down with it.
     signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+    int in[2], out[2], err[2], unread[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0 || pipe(unread) != 0)
         std::abort();
+    close(unread[0]);
 
     pid_t child = fork();
     if (child == 0) {
@@ -50,7 +51,12 @@ program_run run_program(const std::string& input, output_to output, input_from f
         } else if (output == output_to::closed) {
             close(out[1]);
             out[1] = -1;
+        } else if (output == output_to::pipe_nobody_reads) {
+            close(out[1]);
+            out[1] = unread[1];
         }
+        if (output != output_to::pipe_nobody_reads)
+            close(unread[1]);
         place(in[0], STDIN_FILENO);
         place(out[1], STDOUT_FILENO);
         place(err[1], STDERR_FILENO);
@@ -60,6 +66,7 @@ program_run run_program(const std::string& input, output_to output, input_from f
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    close(unread[1]);
 
     // Feed the input and drain both outputs together, so that neither side
     // blocks on a full pipe.
@@ -108,6 +115,7 @@ program_run run_program(const std::string& input, output_to output, input_from f
         }
     }
     waitpid(child, &run.wait_status, 0);
+    run.input_fed = fed;
     return run;
 }
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
-enum class output_to { pipe, dev_full, closed };
+enum class output_to { pipe, dev_full, closed, pipe_nobody_reads };
 enum class input_from { pipe, closed };
 
 struct program_run {
     std::string output;
     std::string errors;
-    int wait_status; // as waitpid reports it
+    int wait_status;       // as waitpid reports it
+    std::size_t input_fed; // how much of the input the program took before it ended
 };
 
 program_run run_program(const std::string& input, output_to output = output_to::pipe,

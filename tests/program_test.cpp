@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include <sys/wait.h>
@@ -109,6 +110,48 @@ TEST(program, answers_many_scripted_commands_in_order)
     program_run run = run_program(input + "quit\ny\n");
     EXPECT_EQ(run.output, expected + leave_and_farewell);
     EXPECT_EQ(exit_status(run), 0);
+}
+
+TEST(program, with_standard_input_closed_ends_as_at_the_end_of_input)
+{
+    program_run run = run_program("", output_to::pipe, input_from::closed);
+    EXPECT_EQ(run.output, first_screen + "\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(exit_status(run), 0);
+}
+
+TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
+{
+    // An endless script must not be read to its end when nobody hears the answers.
+    std::string endless;
+    for (int i = 0; i < 1000000; ++i)
+        endless += "help\n";
+    program_run run = run_program(endless, output_to::dev_full);
+    EXPECT_EQ(run.errors, "pobblewick: write error: No space left on device\n");
+    EXPECT_EQ(exit_status(run), 1);
+    EXPECT_LT(run.input_fed, 1u << 20);
+}
+
+TEST(program, a_confirmed_leave_still_ends_with_status_1_when_output_failed)
+{
+    program_run run = run_program("quit\ny\n", output_to::dev_full);
+    EXPECT_EQ(run.errors, "pobblewick: write error: No space left on device\n");
+    EXPECT_EQ(exit_status(run), 1);
+}
+
+TEST(program, with_standard_output_closed_exits_1)
+{
+    program_run run = run_program("quit\ny\n", output_to::closed);
+    EXPECT_EQ(run.errors, "pobblewick: write error: Bad file descriptor\n");
+    EXPECT_EQ(exit_status(run), 1);
+}
+
+TEST(program, ends_quietly_by_sigpipe_when_nobody_reads_its_output)
+{
+    program_run run = run_program("help\nquit\ny\n", output_to::pipe_nobody_reads);
+    EXPECT_TRUE(WIFSIGNALED(run.wait_status));
+    EXPECT_EQ(WTERMSIG(run.wait_status), SIGPIPE);
+    EXPECT_EQ(run.errors, "");
 }
 
 } // namespace

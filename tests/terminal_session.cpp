@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include <poll.h>
 #include <pty.h>
@@ -38,7 +39,21 @@ bool ends_with(std::string_view text, std::string_view end)
 
 } // namespace
 
-terminal_session start_on_terminal(const char* path, const char* const argv[])
+terminal_session::terminal_session(terminal_session&& other) noexcept
+    : master(std::exchange(other.master, -1)), slave(std::exchange(other.slave, -1)),
+      child(other.child), screen(std::move(other.screen)), passed(other.passed)
+{
+}
+
+terminal_session::~terminal_session()
+{
+    if (master >= 0)
+        close(master);
+    if (slave >= 0)
+        close(slave);
+}
+
+terminal_session start_on_terminal(const char* path, const char* const argv[], int ignored)
 {
     terminal_session session;
     if (openpty(&session.master, &session.slave, nullptr, nullptr, nullptr) != 0)
@@ -53,6 +68,8 @@ terminal_session start_on_terminal(const char* path, const char* const argv[])
         close(session.slave);
         for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP})
             signal(sig, SIG_DFL);
+        if (ignored != 0)
+            signal(ignored, SIG_IGN);
         execv(path, const_cast<char* const*>(argv));
         _exit(127);
     }
@@ -78,10 +95,8 @@ int wait_for_exit(terminal_session& session)
         while (read_screen(session, 0)) {
         }
         if (waitpid(session.child, &status, WNOHANG) == session.child) {
-            while (read_screen(session, 50)) {
+            while (read_screen(session, 0)) {
             }
-            close(session.master);
-            close(session.slave);
             return status;
         }
         read_screen(session, 10);
@@ -102,6 +117,13 @@ bool echo_is_on(const terminal_session& session)
     termios settings{};
     tcgetattr(session.slave, &settings);
     return (settings.c_lflag & ECHO) != 0;
+}
+
+bool echo_becomes(const terminal_session& session, bool on)
+{
+    for (int waited = 0; waited < patience_ms && echo_is_on(session) != on; waited += 10)
+        usleep(10000);
+    return echo_is_on(session) == on;
 }
 
 std::string on_screen(std::string_view text)

@@ -9,6 +9,11 @@
 #include <sys/types.h>
 
 struct terminal_session {
+    terminal_session() = default;
+    terminal_session(terminal_session&& other) noexcept;
+    terminal_session& operator=(terminal_session&&) = delete;
+    ~terminal_session(); // closes both sides
+
     int master = -1;
     int slave = -1;
     pid_t child = -1;
@@ -17,8 +22,9 @@ struct terminal_session {
 };
 
 // Starts the program at path with the given arguments (argv[0] included, null
-// ended) as the leader of a new session whose controlling terminal is the slave.
-terminal_session start_on_terminal(const char* path, const char* const argv[]);
+// ended) as the leader of a new session whose controlling terminal is the
+// slave, with the ignored signal (if any) ignored, as nohup would leave it.
+terminal_session start_on_terminal(const char* path, const char* const argv[], int ignored = 0);
 
 // Reads what the terminal shows until what is new since the last call ends
 // with wanted, and returns the new part. Gives up after a generous while and
@@ -33,6 +39,10 @@ void type_keys(const terminal_session& session, std::string_view keys);
 
 // Whether the terminal echoes what is typed.
 bool echo_is_on(const terminal_session& session);
+
+// Waits, for a generous while at most, until echo is on or off as wanted;
+// returns whether it is.
+bool echo_becomes(const terminal_session& session, bool on);
 
 // What a program's text looks like on the terminal, which turns each line feed
 // into a carriage return and a line feed.

@@ -1,0 +1,182 @@
+#include "hidden_typing.h"
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "standard_streams.h"
+
+namespace {
+
+// The signals that end or stop the program while it waits at a terminal.
+constexpr int watched_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGPIPE,
+                                   SIGALRM, SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int watched_count = static_cast<int>(std::size(watched_signals));
+
+// What the signal handlers need to put the terminal back. It lives in static
+// storage because a handler can reach nothing else; it is the program's only
+// such state, and it is only changed with the watched signals blocked.
+struct hidden_terminal {
+    volatile std::sig_atomic_t hiding = 0;   // between hide_typing and show_typing
+    volatile std::sig_atomic_t echo_off = 0; // the terminal's echo is off, by us
+    termios normal{};                        // the settings to put back
+    struct sigaction previous[watched_count] {};
+    bool caught[watched_count]{}; // false for signals left ignored
+};
+hidden_terminal terminal;
+
+bool is_stop_signal(int sig)
+{
+    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+}
+
+int index_of(int sig)
+{
+    int i = 0;
+    while (watched_signals[i] != sig)
+        ++i;
+    return i;
+}
+
+sigset_t watched_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : watched_signals)
+        sigaddset(&set, sig);
+    return set;
+}
+
+// A background process that changes the terminal is stopped, so only the
+// foreground one does.
+bool in_foreground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Async-signal-safe: called from the handlers too.
+void turn_echo_off()
+{
+    termios hidden;
+    if (!in_foreground() || tcgetattr(STDIN_FILENO, &hidden) != 0)
+        return;
+    terminal.normal = hidden;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    // TCSANOW, not TCSAFLUSH: words typed ahead are the next entries.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &hidden) == 0)
+        terminal.echo_off = 1;
+}
+
+// Async-signal-safe: called from the handlers too.
+void turn_echo_back_on()
+{
+    if (!terminal.echo_off)
+        return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.normal);
+    terminal.echo_off = 0;
+}
+
+// Stops the program the way the signal would have, and hides typing again
+// once it is continued.
+void stop_for(int sig, const struct sigaction& handler)
+{
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigaction(sig, &usual, nullptr);
+    sigset_t just_this, before;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, &before);
+    raise(sig);
+    // Continued.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(sig, &handler, nullptr);
+    if (terminal.hiding)
+        turn_echo_off();
+}
+
+// Ends the program by the signal, with its usual status.
+void end_by(int sig)
+{
+    sigaction(sig, &terminal.previous[index_of(sig)], nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(sig);
+}
+
+void on_signal(int sig)
+{
+    int saved_errno = errno;
+    turn_echo_back_on();
+    struct sigaction handler;
+    sigaction(sig, nullptr, &handler);
+    if (is_stop_signal(sig))
+        stop_for(sig, handler);
+    else
+        end_by(sig);
+    errno = saved_errno;
+}
+
+void catch_signals()
+{
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    action.sa_mask = watched_set();
+    // Restarted, not failed: a read interrupted by Ctrl-Z must go on after fg.
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < watched_count; ++i) {
+        sigaction(watched_signals[i], nullptr, &terminal.previous[i]);
+        // A signal ignored from the start (as under nohup) stays ignored.
+        terminal.caught[i] = terminal.previous[i].sa_handler != SIG_IGN;
+        if (terminal.caught[i])
+            sigaction(watched_signals[i], &action, nullptr);
+    }
+}
+
+void release_signals()
+{
+    for (int i = 0; i < watched_count; ++i)
+        if (terminal.caught[i])
+            sigaction(watched_signals[i], &terminal.previous[i], nullptr);
+}
+
+// Only a terminal read by the program's own streams; no terminal call at all
+// when standard input is not a character device.
+bool typing_can_be_hidden()
+{
+    struct stat status;
+    return reads_standard_input() && fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) &&
+           isatty(STDIN_FILENO);
+}
+
+} // namespace
+
+void hide_typing()
+{
+    if (terminal.hiding || !typing_can_be_hidden())
+        return;
+    sigset_t watched = watched_set(), before;
+    sigprocmask(SIG_BLOCK, &watched, &before);
+    catch_signals();
+    terminal.hiding = 1;
+    turn_echo_off();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void show_typing()
+{
+    if (!terminal.hiding)
+        return;
+    sigset_t watched = watched_set(), before;
+    sigprocmask(SIG_BLOCK, &watched, &before);
+    turn_echo_back_on();
+    terminal.hiding = 0;
+    release_signals();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}

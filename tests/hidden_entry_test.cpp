@@ -1,0 +1,131 @@
+// The root password prompt at a terminal: what is typed stays off the screen,
+// and the terminal always gets its echo back.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "terminal_session.h"
+
+namespace {
+
+const char* const program[] = {"pobblewick", nullptr};
+const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
+const std::string root_prompt = "Enter root password:\n";
+const std::string refusal = "Pff.  That password is SO obvious--try something harder.\n";
+const std::string parting = "Sure, give up.  Whatever--I'll be waiting when you get smarter.";
+
+// Starts the program and gets it to the root password prompt.
+terminal_session at_root_prompt(int ignored = 0)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, ignored);
+    screen_until(session, on_screen(prompt));
+    type_keys(session, "root\r");
+    screen_until(session, on_screen(root_prompt));
+    return session;
+}
+
+TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
+{
+    terminal_session session = at_root_prompt();
+    EXPECT_TRUE(echo_becomes(session, false));
+
+    type_keys(session, "s3cr3t\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+
+    // A whole line of entries: each refused in turn, none lost, none shown.
+    type_keys(session, "one two\tthree\r");
+    EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt + refusal + root_prompt +
+                                              refusal + root_prompt)),
+              on_screen(refusal + root_prompt + refusal + root_prompt + refusal + root_prompt));
+
+    // The words after the give-up word are command words again, with echo back on.
+    type_keys(session, "q help\r");
+    EXPECT_EQ(screen_until(session, "\ntux" + on_screen(prompt)).substr(0, parting.size()),
+              parting);
+    EXPECT_TRUE(echo_is_on(session));
+
+    type_keys(session, "exit\r");
+    EXPECT_EQ(screen_until(session, "(y/n) "),
+              on_screen("exit\n\n\nDo you really want to leave? (y/n) "));
+    type_keys(session, "y\r");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(session.screen.find("three"), std::string::npos);
+}
+
+TEST(hidden_entry, ctrl_c_ends_the_program_by_sigint_with_echo_restored)
+{
+    terminal_session session = at_root_prompt();
+    EXPECT_TRUE(echo_becomes(session, false));
+    type_keys(session, "\x03");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(echo_is_on(session));
+}
+
+TEST(hidden_entry, end_of_input_restores_echo)
+{
+    terminal_session session = at_root_prompt();
+    EXPECT_TRUE(echo_becomes(session, false));
+    type_keys(session, "\x04");
+    int status = wait_for_exit(session);
+    EXPECT_EQ(session.screen.substr(session.passed), on_screen("\n"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(echo_is_on(session));
+}
+
+TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
+{
+    terminal_session session = at_root_prompt(SIGINT);
+    EXPECT_TRUE(echo_becomes(session, false));
+    type_keys(session, "\x03");
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(echo_is_on(session));
+    type_keys(session, "quit\ry\r");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Linux does not stop an orphaned process group, so Ctrl-Z is tried the way a
+// person meets it: under an interactive shell with job control.
+TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
+{
+    const char* const shell[] = {"bash", "--norc", "--noprofile", "--noediting", "-i", nullptr};
+    setenv("PS1", "shell> ", 1);
+    terminal_session session = start_on_terminal("/bin/bash", shell);
+    screen_until(session, "shell> ");
+    type_keys(session, POBBLEWICK_BINARY "\r");
+    screen_until(session, on_screen(prompt));
+    type_keys(session, "root\r");
+    screen_until(session, on_screen(root_prompt));
+    ASSERT_TRUE(echo_becomes(session, false));
+
+    type_keys(session, "\x1a");
+    EXPECT_NE(screen_until(session, "shell> ").find("Stopped"), std::string::npos);
+    EXPECT_TRUE(echo_is_on(session));
+
+    type_keys(session, "fg\r");
+    EXPECT_TRUE(echo_becomes(session, false));
+    type_keys(session, "after\r");
+    EXPECT_TRUE(screen_until(session, on_screen(refusal + root_prompt))
+                    .ends_with(on_screen(refusal + root_prompt)));
+    type_keys(session, "q\r");
+    screen_until(session, on_screen(prompt));
+    EXPECT_TRUE(echo_is_on(session));
+
+    type_keys(session, "quit\ry\r");
+    screen_until(session, "shell> ");
+    type_keys(session, "exit\r");
+    wait_for_exit(session);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+} // namespace
