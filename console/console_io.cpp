@@ -1,5 +1,8 @@
 #include "console_io.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
@@ -7,19 +10,102 @@ namespace {
 
 using traits = std::char_traits<char>;
 
-// Exactly the six ASCII whitespace bytes, whatever the locale says.
-bool is_whitespace(traits::int_type c)
+// Exactly the six ASCII whitespace bytes, whatever the locale says: the space,
+// and tab, line feed, vertical tab, form feed and carriage return, which are
+// the consecutive bytes 9 to 13.
+bool is_whitespace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Returns the first byte after any whitespace, left in the input, or eof.
-traits::int_type skip_whitespace(std::streambuf& in)
+bool is_end(traits::int_type c)
 {
-    traits::int_type c = in.sgetc();
-    while (is_whitespace(c))
-        c = in.snextc();
-    return c;
+    return traits::eq_int_type(c, traits::eof());
+}
+
+// The bytes a stream buffer already holds, so that a word is scanned as a
+// whole run of bytes rather than with a call per byte. std::streambuf keeps
+// its get area protected; a class derived from it may name those members, and
+// the member pointers it forms apply to any stream buffer. Never instantiated.
+struct get_area : std::streambuf {
+    static const char* begin(std::streambuf& in) { return (in.*&get_area::gptr)(); }
+    static const char* end(std::streambuf& in) { return (in.*&get_area::egptr)(); }
+    static void consume(std::streambuf& in, const char* to)
+    {
+        (in.*&get_area::gbump)(static_cast<int>(to - begin(in)));
+    }
+};
+
+// Returns the first whitespace byte in [from, to), or to. Every whitespace
+// byte is below '!', so eight bytes at a time are passed over when none of
+// them is: a long word then costs a fraction of a cycle per byte.
+const char* find_whitespace(const char* from, const char* to)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    for (; to - from >= 8; from += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, from, sizeof bytes);
+        bool some_byte_below_bang = ((bytes - ones * '!') & ~bytes & highs) != 0;
+        if (some_byte_below_bang) {
+            const char* found = std::find_if(from, from + 8, is_whitespace);
+            if (found != from + 8)
+                return found;
+        }
+    }
+    return std::find_if(from, to, is_whitespace);
+}
+
+// Takes bytes up to the first byte that is not whitespace, which stays in the
+// input. Returns false at the end of input.
+bool skip_whitespace(std::streambuf& in)
+{
+    for (;;) {
+        const char* from = get_area::begin(in);
+        const char* to = get_area::end(in);
+        const char* found = std::find_if_not(from, to, is_whitespace);
+        get_area::consume(in, found);
+        if (found != to)
+            return true;
+        traits::int_type c = in.sgetc(); // refills the buffer
+        if (is_end(c))
+            return false;
+        // A stream buffer that hands out bytes without a get area: one at a time.
+        if (get_area::begin(in) == get_area::end(in)) {
+            if (!is_whitespace(traits::to_char_type(c)))
+                return true;
+            in.sbumpc();
+        }
+    }
+}
+
+// Takes bytes up to the next whitespace, which stays in the input, or to the
+// end of input, keeping no more of them in target than kept_word_length.
+void take_word(std::streambuf& in, std::string& target)
+{
+    auto keep = [&target](const char* from, const char* to) {
+        std::size_t room = kept_word_length - std::min(target.size(), kept_word_length);
+        target.append(from, std::min(room, static_cast<std::size_t>(to - from)));
+    };
+    for (;;) {
+        const char* from = get_area::begin(in);
+        const char* to = get_area::end(in);
+        const char* found = find_whitespace(from, to);
+        keep(from, found);
+        get_area::consume(in, found);
+        if (found != to)
+            return;
+        traits::int_type c = in.sgetc(); // refills the buffer
+        if (is_end(c))
+            return;
+        if (get_area::begin(in) == get_area::end(in)) {
+            char byte = traits::to_char_type(c);
+            if (is_whitespace(byte))
+                return;
+            keep(&byte, &byte + 1);
+            in.sbumpc();
+        }
+    }
 }
 
 // Records that a read found nothing, so that later reads do not try again.
@@ -36,16 +122,10 @@ bool read_word(std::string& target)
     if (input_ended())
         return false;
     std::streambuf& in = *std::cin.rdbuf();
-    traits::int_type c = skip_whitespace(in);
-    if (traits::eq_int_type(c, traits::eof()))
+    if (!skip_whitespace(in))
         return note_end_of_input();
-
     target.clear();
-    do {
-        if (target.size() < kept_word_length)
-            target.push_back(traits::to_char_type(c));
-        c = in.snextc();
-    } while (!traits::eq_int_type(c, traits::eof()) && !is_whitespace(c));
+    take_word(in, target);
     return true;
 }
 
@@ -54,12 +134,9 @@ bool read_letter(char& target)
     if (input_ended())
         return false;
     std::streambuf& in = *std::cin.rdbuf();
-    traits::int_type c = skip_whitespace(in);
-    if (traits::eq_int_type(c, traits::eof()))
+    if (!skip_whitespace(in))
         return note_end_of_input();
-
-    target = traits::to_char_type(c);
-    in.sbumpc();
+    target = traits::to_char_type(in.sbumpc());
     return true;
 }
 
@@ -70,5 +147,7 @@ bool input_ended()
 
 void write_text(std::string_view text)
 {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // Straight to the stream buffer: the stream's formatting state plays no
+    // part in writing bytes as they are, and its checks cost more than the copy.
+    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "captured_dialogue.h"
 
@@ -120,6 +121,93 @@ TEST(read_letter, at_the_end_of_input_leaves_the_target_alone)
     EXPECT_EQ(letter, 'a');
     EXPECT_TRUE(run.ended);
 }
+
+// Words are scanned several bytes at a time, so each whitespace byte is put
+// at every position of a long word made of the bytes closest to whitespace:
+// just around 9..13 and 32, and the same with the high bit set.
+class whitespace_in_odd_word : public testing::TestWithParam<char> {};
+
+TEST_P(whitespace_in_odd_word, ends_the_word_wherever_it_stands)
+{
+    const std::string near_misses = "\x08\x0e\x1f!\x00\x7f\x89\x8d\xa0\xff\x01"s;
+    std::string filler;
+    for (int i = 0; i < 4; ++i)
+        filler += near_misses;
+    for (std::size_t at = 1; at <= 40; ++at) {
+        std::string word;
+        captured_dialogue run = run_captured(filler.substr(0, at) + GetParam() + "tail",
+                                             [&] { read_word(word); });
+        EXPECT_EQ(word, filler.substr(0, at)) << "whitespace at " << at;
+        EXPECT_EQ(run.rest, GetParam() + "tail"s) << "whitespace at " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(six_ascii_bytes, whitespace_in_odd_word,
+                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'));
+
+// Hands out its text a few bytes per refill, or, with pieces of 0, a byte at a
+// time without any buffer, as an unbuffered stream does.
+class trickling_input : public std::streambuf {
+public:
+    trickling_input(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (next_ == text_.size())
+            return traits_type::eof();
+        if (piece_ == 0)
+            return traits_type::to_int_type(text_[next_]);
+        std::size_t size = std::min(piece_, text_.size() - next_);
+        char* at = text_.data() + next_;
+        setg(at, at, at + size);
+        next_ += size;
+        return traits_type::to_int_type(*at);
+    }
+
+    int_type uflow() override
+    {
+        if (piece_ != 0)
+            return std::streambuf::uflow();
+        int_type c = underflow();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            ++next_;
+        return c;
+    }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    std::size_t next_ = 0;
+};
+
+class input_in_pieces : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(input_in_pieces, gives_the_same_words_and_letters)
+{
+    const std::string long_word = std::string(100, 'x') + "y";
+    trickling_input source(" \t ab\r\n" + long_word + "  \n\n q nope\n", GetParam());
+    std::streambuf* previous = std::cin.rdbuf(&source);
+    std::string a, b, c, d = "kept";
+    char letter = '?';
+    bool got_a = read_word(a), got_b = read_word(b), got_c = read_word(c);
+    bool got_letter = read_letter(letter);
+    bool got_d = read_word(d);
+    bool got_more = read_word(d);
+    std::cin.rdbuf(previous);
+    std::cin.clear();
+
+    EXPECT_TRUE(got_a && got_b && got_c && got_letter && got_d);
+    EXPECT_FALSE(got_more);
+    EXPECT_EQ(a, "ab");
+    EXPECT_EQ(b, long_word.substr(0, 64));
+    EXPECT_EQ(c, "q");
+    EXPECT_EQ(letter, 'n');
+    EXPECT_EQ(d, "ope");
+}
+
+INSTANTIATE_TEST_SUITE_P(unbuffered_and_small_buffers, input_in_pieces,
+                         testing::Values(0, 1, 2, 3, 7, 64));
 
 // Yields the end of input once, then more bytes, the way a terminal does after
 // Ctrl-D, and counts how often it is asked for more.

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <iterator>
 
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -146,20 +145,11 @@ void release_signals()
             sigaction(watched_signals[i], &terminal.previous[i], nullptr);
 }
 
-// Only a terminal read by the program's own streams; no terminal call at all
-// when standard input is not a character device.
-bool typing_can_be_hidden()
-{
-    struct stat status;
-    return reads_standard_input() && fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) &&
-           isatty(STDIN_FILENO);
-}
-
 } // namespace
 
 void hide_typing()
 {
-    if (terminal.hiding || !typing_can_be_hidden())
+    if (terminal.hiding || !reads_a_terminal())
         return;
     sigset_t watched = watched_set(), before;
     sigprocmask(SIG_BLOCK, &watched, &before);

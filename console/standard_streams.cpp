@@ -7,6 +7,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "hidden_typing.h"
@@ -67,6 +68,21 @@ protected:
         return traits_type::not_eof(c);
     }
 
+    // Texts are copied into the buffer in one piece; one larger than the
+    // whole buffer goes out directly, after what was buffered before it.
+    std::streamsize xsputn(const char* text, std::streamsize size) override
+    {
+        if (size > epptr() - pptr())
+            sync();
+        if (size > epptr() - pptr()) {
+            write_all(text, static_cast<std::size_t>(size));
+            return size;
+        }
+        std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+        pbump(static_cast<int>(size));
+        return size;
+    }
+
     int sync() override
     {
         write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
@@ -83,7 +99,9 @@ private:
 // the next bytes are already buffered, nothing is flushed.
 class input_buffer : public std::streambuf {
 public:
-    explicit input_buffer(std::streambuf& output) : output_(output) {}
+    explicit input_buffer(std::streambuf& output) : output_(output), terminal_(is_terminal()) {}
+
+    bool reads_a_terminal() const { return terminal_; }
 
 protected:
     int_type underflow() override
@@ -114,7 +132,15 @@ private:
         }
     }
 
+    static bool is_terminal()
+    {
+        struct stat status;
+        return fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) &&
+               isatty(STDIN_FILENO);
+    }
+
     std::streambuf& output_;
+    const bool terminal_;
     bool ended_ = false;
     char buffer_[buffer_size];
 };
@@ -136,7 +162,8 @@ int run_on_standard_streams(int (*dialogue)())
     return status;
 }
 
-bool reads_standard_input()
+bool reads_a_terminal()
 {
-    return dynamic_cast<input_buffer*>(std::cin.rdbuf()) != nullptr;
+    auto* input = dynamic_cast<input_buffer*>(std::cin.rdbuf());
+    return input && input->reads_a_terminal();
 }

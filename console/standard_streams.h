@@ -12,5 +12,7 @@
 int run_on_standard_streams(int (*dialogue)());
 
 // Whether std::cin is reading standard input through these streams, rather
-// than text that a test or a fuzzer put there.
-bool reads_standard_input();
+// than text that a test or a fuzzer put there, and standard input is a
+// terminal. Found out once, when the streams are set up: no terminal call is
+// made when standard input is not a character device.
+bool reads_a_terminal();
