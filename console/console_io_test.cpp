@@ -135,8 +135,8 @@ TEST_P(whitespace_in_odd_word, ends_the_word_wherever_it_stands)
         filler += near_misses;
     for (std::size_t at = 1; at <= 40; ++at) {
         std::string word;
-        captured_dialogue run = run_captured(filler.substr(0, at) + GetParam() + "tail",
-                                             [&] { read_word(word); });
+        captured_dialogue run =
+            run_captured(filler.substr(0, at) + GetParam() + "tail", [&] { read_word(word); });
         EXPECT_EQ(word, filler.substr(0, at)) << "whitespace at " << at;
         EXPECT_EQ(run.rest, GetParam() + "tail"s) << "whitespace at " << at;
     }

@@ -135,8 +135,7 @@ private:
     static bool is_terminal()
     {
         struct stat status;
-        return fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) &&
-               isatty(STDIN_FILENO);
+        return fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) && isatty(STDIN_FILENO);
     }
 
     std::streambuf& output_;
