@@ -5,25 +5,19 @@
 #include <string>
 
 #include "captured_dialogue.h"
+#include "expected_texts.h"
 
 namespace {
 
-const std::string banner = "\nPobblewick v0.01 alpha";
-const std::string command_list = "\n\nRecognized commands:\n"
-                                 "\ncalc          calculate"
-                                 "\nroot          become root"
-                                 "\nhelp          list valid commands"
-                                 "\nexit          exit the program"
-                                 "\nquit          same as quit"
-                                 "\ntux";
-const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
-const std::string invalid = "Invalid command!";
-const std::string leave_question = "\n\nDo you really want to leave? (y/n) ";
-const std::string invalid_letter = "Invalid data entry!";
-const std::string farewell = "See ya 'round!";
-const std::string calc_refusal =
-    "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no calculations for ya!!";
-const std::string first_screen = banner + command_list + prompt;
+using namespace expected;
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    while (times-- > 0)
+        all += text;
+    return all;
+}
 
 struct session {
     const char* name;
@@ -58,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first letter of the answer is taken; the rest stays unread.
         session{"exit_yes", "exit\nyes\nhelp\n", leave_question + farewell, "es\nhelp\n"},
         session{"quit_no_leaves_o_as_the_next_word", "quit\nno\nquit y",
-                leave_question + prompt + invalid + prompt + leave_question + farewell, ""},
+                leave_question + prompt + invalid_command + prompt + leave_question + farewell, ""},
         session{"exit_maybe_shows_the_list_again", "exit maybe quit\ty",
-                leave_question + invalid_letter + command_list + prompt + invalid + prompt +
+                leave_question + invalid_letter + command_list + prompt + invalid_command + prompt +
                     leave_question + farewell,
                 ""},
         session{"capital_Y_is_invalid", "quit\nY\nquit\ny",
@@ -90,11 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Case-sensitive and exact: no other spelling, prefix or extension counts.
         session{"other_words_are_invalid",
                 "Help HELP hel helpx calculate calc2 Quit quitter exi tuxx roo y \xff quit y",
-                invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
-                    invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
-                    invalid + prompt + invalid + prompt + invalid + prompt + invalid + prompt +
-                    invalid + prompt + leave_question + farewell,
-                ""}),
+                repeated(invalid_command + prompt, 13) + leave_question + farewell, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // At the end of input the dialogue stops at once with one line feed.
@@ -136,7 +126,7 @@ TEST(command_loop, a_huge_word_gets_one_invalid_command)
 {
     captured_dialogue run =
         run_captured(std::string(1 << 20, 'h') + "\nquit\ny", [] { run_command_loop(); });
-    EXPECT_EQ(run.output, first_screen + invalid + prompt + leave_question + farewell);
+    EXPECT_EQ(run.output, first_screen + invalid_command + prompt + leave_question + farewell);
 }
 
 } // namespace

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "captured_dialogue.h"
+#include "expected_texts.h"
 
 namespace {
 
-const std::string command_list = "\n\nRecognized commands:\n"
-                                 "\ncalc          calculate"
-                                 "\nroot          become root"
-                                 "\nhelp          list valid commands"
-                                 "\nexit          exit the program"
-                                 "\nquit          same as quit"
-                                 "\ntux";
+using namespace expected;
 
 TEST(list_commands, writes_the_seven_lines_and_nothing_else)
 {
@@ -35,10 +30,6 @@ TEST(calculate, refuses_in_one_line_without_reading)
     EXPECT_EQ(returned, "");
     EXPECT_EQ(run.rest, "2+2");
 }
-
-const std::string root_prompt = "Enter root password:\n";
-const std::string refusal = "Pff.  That password is SO obvious--try something harder.\n";
-const std::string parting = "Sure, give up.  Whatever--I'll be waiting when you get smarter.";
 
 TEST(become_root, the_give_up_word_at_once_ends_with_the_parting_remark)
 {

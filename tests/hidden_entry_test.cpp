@@ -9,15 +9,13 @@
 
 #include <sys/wait.h>
 
+#include "expected_texts.h"
 #include "terminal_session.h"
 
 namespace {
 
 const char* const program[] = {"pobblewick", nullptr};
-const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
-const std::string root_prompt = "Enter root password:\n";
-const std::string refusal = "Pff.  That password is SO obvious--try something harder.\n";
-const std::string parting = "Sure, give up.  Whatever--I'll be waiting when you get smarter.";
+using namespace expected;
 
 // Starts the program and gets it to the root password prompt.
 terminal_session at_root_prompt(int ignored = 0)

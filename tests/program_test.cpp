@@ -8,21 +8,13 @@
 
 #include <sys/wait.h>
 
+#include "expected_texts.h"
 #include "program_runner.h"
 
 namespace {
 
-const std::string first_screen = "\nPobblewick v0.01 alpha"
-                                 "\n\nRecognized commands:\n"
-                                 "\ncalc          calculate"
-                                 "\nroot          become root"
-                                 "\nhelp          list valid commands"
-                                 "\nexit          exit the program"
-                                 "\nquit          same as quit"
-                                 "\ntux"
-                                 "\n\nWhat is thy bidding, O Master?\n>";
-const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
-const std::string leave_and_farewell = "\n\nDo you really want to leave? (y/n) See ya 'round!";
+using namespace expected;
+const std::string leave_and_farewell = leave_question + farewell;
 
 TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
@@ -67,18 +59,10 @@ TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
 INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
                          testing::Values(ending{"before_any_word", "", "\n"},
                                          ending{"after_a_last_word_without_line_feed", "help",
-                                                "\n\nRecognized commands:\n"
-                                                "\ncalc          calculate"
-                                                "\nroot          become root"
-                                                "\nhelp          list valid commands"
-                                                "\nexit          exit the program"
-                                                "\nquit          same as quit"
-                                                "\ntux" +
-                                                    prompt + "\n"},
+                                                command_list + prompt + "\n"},
                                          ending{"at_the_leave_question", "exit\n",
-                                                "\n\nDo you really want to leave? (y/n) \n"},
-                                         ending{"at_the_root_prompt", "root\n",
-                                                "Enter root password:\n\n"},
+                                                leave_question + "\n"},
+                                         ending{"at_the_root_prompt", "root\n", root_prompt + "\n"},
                                          ending{"at_the_first_question", "tux\n",
                                                 "\n\nSay, do you like penguins? (y/n) \n"},
                                          ending{"at_the_second_question", "tux\ny\n",

@@ -6,20 +6,14 @@
 
 #include <sys/wait.h>
 
+#include "expected_texts.h"
 #include "terminal_session.h"
 
 namespace {
 
 const char* const program[] = {"pobblewick", nullptr};
 
-const std::string command_list = "\n\nRecognized commands:\n"
-                                 "\ncalc          calculate"
-                                 "\nroot          become root"
-                                 "\nhelp          list valid commands"
-                                 "\nexit          exit the program"
-                                 "\nquit          same as quit"
-                                 "\ntux";
-const std::string prompt = "\n\nWhat is thy bidding, O Master?\n>";
+using namespace expected;
 
 TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
 {
