@@ -73,11 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         session{"two_words_on_one_line", "help calc\nquit y",
                 command_list + prompt + calc_refusal + prompt + leave_question + farewell, ""},
         session{"every_command_in_turn", "calc root q tux y y y help exit y",
-                calc_refusal + prompt + "Enter root password:\n" +
-                    "Sure, give up.  Whatever--I'll be waiting when you get smarter." + prompt +
-                    "\n\nSay, do you like penguins? (y/n) "
-                    "Have you ever wanted to try Linux? (y/n) "
-                    "How about pudding?  Do you like tapioca? " +
+                calc_refusal + prompt + root_prompt + parting + prompt + questions +
                     "My, but you are a well-rounded individual!" + prompt + command_list + prompt +
                     leave_question + farewell,
                 ""},
@@ -90,36 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
 // At the end of input the dialogue stops at once with one line feed.
 INSTANTIATE_TEST_SUITE_P(
     end_of_input, command_loop_session,
-    testing::Values(session{"before_any_word", "", "\n", ""},
-                    session{"after_blanks_only", " \n\t\n", "\n", ""},
-                    session{"word_without_a_line_feed_is_still_run", "help",
-                            command_list + prompt + "\n", ""},
-                    session{"at_the_leave_question", "quit\n", leave_question + "\n", ""},
-                    session{"after_an_invalid_letter", "quit x",
-                            leave_question + invalid_letter + command_list + prompt + "\n", ""},
-                    session{"at_the_root_prompt", "root\nsecret\n",
-                            "Enter root password:\n"
-                            "Pff.  That password is SO obvious--try something harder.\n"
-                            "Enter root password:\n"
-                            "\n",
-                            ""},
-                    session{"at_the_second_question", "tux\ny\n",
-                            "\n\nSay, do you like penguins? (y/n) "
-                            "Have you ever wanted to try Linux? (y/n) \n",
-                            ""},
-                    session{"at_the_third_question", "tux y y",
-                            "\n\nSay, do you like penguins? (y/n) "
-                            "Have you ever wanted to try Linux? (y/n) "
-                            "How about pudding?  Do you like tapioca? \n",
-                            ""},
-                    session{"right_after_a_quiz_answered_at_the_very_end", "tux y n y",
-                            "\n\nSay, do you like penguins? (y/n) "
-                            "Have you ever wanted to try Linux? (y/n) "
-                            "How about pudding?  Do you like tapioca? "
-                            "I wonder if penguins like tapioca pudding..."
-                            "\nYou really should consider at least looking at Linux." +
-                                prompt + "\n",
-                            ""}),
+    testing::Values(
+        session{"before_any_word", "", "\n", ""}, session{"after_blanks_only", " \n\t\n", "\n", ""},
+        session{"word_without_a_line_feed_is_still_run", "help", command_list + prompt + "\n", ""},
+        session{"at_the_leave_question", "quit\n", leave_question + "\n", ""},
+        session{"after_an_invalid_letter", "quit x",
+                leave_question + invalid_letter + command_list + prompt + "\n", ""},
+        session{"at_the_root_prompt", "root\nsecret\n", root_prompt + refusal + root_prompt + "\n",
+                ""},
+        session{"at_the_second_question", "tux\ny\n", penguins_question + linux_question + "\n",
+                ""},
+        session{"at_the_third_question", "tux y y", questions + "\n", ""},
+        session{"right_after_a_quiz_answered_at_the_very_end", "tux y n y",
+                questions + "I wonder if penguins like tapioca pudding..." + nudge + prompt + "\n",
+                ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(command_loop, a_huge_word_gets_one_invalid_command)

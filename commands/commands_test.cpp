@@ -25,8 +25,7 @@ TEST(calculate, refuses_in_one_line_without_reading)
 {
     std::string returned = "not yet";
     captured_dialogue run = run_captured("2+2", [&] { returned = calculate(""); });
-    EXPECT_EQ(run.output, "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no "
-                          "calculations for ya!!");
+    EXPECT_EQ(run.output, calc_refusal);
     EXPECT_EQ(returned, "");
     EXPECT_EQ(run.rest, "2+2");
 }
@@ -63,11 +62,6 @@ TEST(become_root, stops_at_the_end_of_input)
     EXPECT_EQ(run.output, root_prompt + refusal + root_prompt);
     EXPECT_TRUE(run.ended);
 }
-
-const std::string questions = "\n\nSay, do you like penguins? (y/n) "
-                              "Have you ever wanted to try Linux? (y/n) "
-                              "How about pudding?  Do you like tapioca? ";
-const std::string nudge = "\nYou really should consider at least looking at Linux.";
 
 struct quiz_case {
     const char* answers;
@@ -126,9 +120,7 @@ TEST(tux_quiz, stops_asking_at_the_end_of_input)
         {"y\n", 2},
         {"y y", 3}
     };
-    const std::string each[] = {"\n\nSay, do you like penguins? (y/n) ",
-                                "Have you ever wanted to try Linux? (y/n) ",
-                                "How about pudding?  Do you like tapioca? "};
+    const std::string each[] = {penguins_question, linux_question, tapioca_question};
     for (const auto& c : cases) {
         captured_dialogue run = run_captured(c.input, [] { tux_quiz(""); });
         std::string expected;

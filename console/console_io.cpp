@@ -56,14 +56,22 @@ const char* find_whitespace(const char* from, const char* to)
     return std::find_if(from, to, is_whitespace);
 }
 
-// Takes bytes up to the first byte that is not whitespace, which stays in the
-// input. Returns false at the end of input.
-bool skip_whitespace(std::streambuf& in)
+const char* find_word(const char* from, const char* to)
+{
+    return std::find_if_not(from, to, is_whitespace);
+}
+
+// Takes bytes from the input up to the first one at which find stops, which
+// stays in the input, and hands each run of taken bytes to take. Returns false
+// when the input ends first.
+template <const char* (*find)(const char*, const char*), typename Take>
+bool take_until(std::streambuf& in, Take take)
 {
     for (;;) {
         const char* from = get_area::begin(in);
         const char* to = get_area::end(in);
-        const char* found = std::find_if_not(from, to, is_whitespace);
+        const char* found = find(from, to);
+        take(from, found);
         get_area::consume(in, found);
         if (found != to)
             return true;
@@ -72,40 +80,29 @@ bool skip_whitespace(std::streambuf& in)
             return false;
         // A stream buffer that hands out bytes without a get area: one at a time.
         if (get_area::begin(in) == get_area::end(in)) {
-            if (!is_whitespace(traits::to_char_type(c)))
+            char byte = traits::to_char_type(c);
+            if (find(&byte, &byte + 1) == &byte)
                 return true;
+            take(&byte, &byte + 1);
             in.sbumpc();
         }
     }
 }
 
-// Takes bytes up to the next whitespace, which stays in the input, or to the
-// end of input, keeping no more of them in target than kept_word_length.
+// Takes whitespace up to the next word. Returns false at the end of input.
+bool skip_whitespace(std::streambuf& in)
+{
+    return take_until<find_word>(in, [](const char*, const char*) {});
+}
+
+// Takes a word up to the next whitespace or the end of input, keeping no more
+// of it in target than kept_word_length.
 void take_word(std::streambuf& in, std::string& target)
 {
-    auto keep = [&target](const char* from, const char* to) {
+    take_until<find_whitespace>(in, [&target](const char* from, const char* to) {
         std::size_t room = kept_word_length - std::min(target.size(), kept_word_length);
         target.append(from, std::min(room, static_cast<std::size_t>(to - from)));
-    };
-    for (;;) {
-        const char* from = get_area::begin(in);
-        const char* to = get_area::end(in);
-        const char* found = find_whitespace(from, to);
-        keep(from, found);
-        get_area::consume(in, found);
-        if (found != to)
-            return;
-        traits::int_type c = in.sgetc(); // refills the buffer
-        if (is_end(c))
-            return;
-        if (get_area::begin(in) == get_area::end(in)) {
-            char byte = traits::to_char_type(c);
-            if (is_whitespace(byte))
-                return;
-            keep(&byte, &byte + 1);
-            in.sbumpc();
-        }
-    }
+    });
 }
 
 // Records that a read found nothing, so that later reads do not try again.

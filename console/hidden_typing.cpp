@@ -50,6 +50,24 @@ sigset_t watched_set()
     return set;
 }
 
+sigset_t only(int sig)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    return set;
+}
+
+// Runs change with the watched signals blocked, so that no handler sees the
+// terminal or the saved state half changed.
+void with_watched_blocked(void (*change)())
+{
+    sigset_t watched = watched_set(), before;
+    sigprocmask(SIG_BLOCK, &watched, &before);
+    change();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // A background process that changes the terminal is stopped, so only the
 // foreground one does.
 bool in_foreground()
@@ -86,9 +104,7 @@ void stop_for(int sig, const struct sigaction& handler)
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigaction(sig, &usual, nullptr);
-    sigset_t just_this, before;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, sig);
+    sigset_t just_this = only(sig), before;
     sigprocmask(SIG_UNBLOCK, &just_this, &before);
     raise(sig);
     // Continued.
@@ -102,9 +118,7 @@ void stop_for(int sig, const struct sigaction& handler)
 void end_by(int sig)
 {
     sigaction(sig, &terminal.previous[index_of(sig)], nullptr);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, sig);
+    sigset_t just_this = only(sig);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(sig);
 }
@@ -151,22 +165,20 @@ void hide_typing()
 {
     if (terminal.hiding || !reads_a_terminal())
         return;
-    sigset_t watched = watched_set(), before;
-    sigprocmask(SIG_BLOCK, &watched, &before);
-    catch_signals();
-    terminal.hiding = 1;
-    turn_echo_off();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    with_watched_blocked([] {
+        catch_signals();
+        terminal.hiding = 1;
+        turn_echo_off();
+    });
 }
 
 void show_typing()
 {
     if (!terminal.hiding)
         return;
-    sigset_t watched = watched_set(), before;
-    sigprocmask(SIG_BLOCK, &watched, &before);
-    turn_echo_back_on();
-    terminal.hiding = 0;
-    release_signals();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    with_watched_blocked([] {
+        turn_echo_back_on();
+        terminal.hiding = 0;
+        release_signals();
+    });
 }

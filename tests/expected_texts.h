@@ -22,6 +22,11 @@ inline const std::string invalid_letter = "Invalid data entry!";
 inline const std::string farewell = "See ya 'round!";
 inline const std::string calc_refusal =
     "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no calculations for ya!!";
+inline const std::string penguins_question = "\n\nSay, do you like penguins? (y/n) ";
+inline const std::string linux_question = "Have you ever wanted to try Linux? (y/n) ";
+inline const std::string tapioca_question = "How about pudding?  Do you like tapioca? ";
+inline const std::string questions = penguins_question + linux_question + tapioca_question;
+inline const std::string nudge = "\nYou really should consider at least looking at Linux.";
 inline const std::string root_prompt = "Enter root password:\n";
 inline const std::string refusal = "Pff.  That password is SO obvious--try something harder.\n";
 inline const std::string parting =

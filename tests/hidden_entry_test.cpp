@@ -48,8 +48,7 @@ TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
     EXPECT_TRUE(echo_is_on(session));
 
     type_keys(session, "exit\r");
-    EXPECT_EQ(screen_until(session, "(y/n) "),
-              on_screen("exit\n\n\nDo you really want to leave? (y/n) "));
+    EXPECT_EQ(screen_until(session, "(y/n) "), on_screen("exit\n" + leave_question));
     type_keys(session, "y\r");
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

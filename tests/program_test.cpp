@@ -20,21 +20,10 @@ TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
     program_run run = run_program("calc\r\nroot\nabc q tux\nn\nn\nn\nexit\nyes please\n");
     EXPECT_EQ(run.output,
-              first_screen +
-                  "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no calculations "
-                  "for ya!!" +
-                  prompt +
-                  "Enter root password:\n"
-                  "Pff.  That password is SO obvious--try something harder.\n"
-                  "Enter root password:\n"
-                  "Sure, give up.  Whatever--I'll be waiting when you get smarter." +
-                  prompt +
-                  "\n\nSay, do you like penguins? (y/n) "
-                  "Have you ever wanted to try Linux? (y/n) "
-                  "How about pudding?  Do you like tapioca? "
-                  "You must be a very angry person.  Perhaps you need a puppy to cheer you up!"
-                  "\nYou really should consider at least looking at Linux." +
-                  prompt + leave_and_farewell);
+              first_screen + calc_refusal + prompt + root_prompt + refusal + root_prompt + parting +
+                  prompt + questions +
+                  "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
+                  nudge + prompt + leave_and_farewell);
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(WIFEXITED(run.wait_status));
     EXPECT_EQ(exit_status(run), 0);
@@ -56,28 +45,22 @@ TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
     EXPECT_EQ(exit_status(run), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
-                         testing::Values(ending{"before_any_word", "", "\n"},
-                                         ending{"after_a_last_word_without_line_feed", "help",
-                                                command_list + prompt + "\n"},
-                                         ending{"at_the_leave_question", "exit\n",
-                                                leave_question + "\n"},
-                                         ending{"at_the_root_prompt", "root\n", root_prompt + "\n"},
-                                         ending{"at_the_first_question", "tux\n",
-                                                "\n\nSay, do you like penguins? (y/n) \n"},
-                                         ending{"at_the_second_question", "tux\ny\n",
-                                                "\n\nSay, do you like penguins? (y/n) "
-                                                "Have you ever wanted to try Linux? (y/n) \n"},
-                                         ending{"at_the_third_question", "tux\ny\ny\n",
-                                                "\n\nSay, do you like penguins? (y/n) "
-                                                "Have you ever wanted to try Linux? (y/n) "
-                                                "How about pudding?  Do you like tapioca? \n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    every_read, program_at_end_of_input,
+    testing::Values(
+        ending{"before_any_word", "", "\n"},
+        ending{"after_a_last_word_without_line_feed", "help", command_list + prompt + "\n"},
+        ending{"at_the_leave_question", "exit\n", leave_question + "\n"},
+        ending{"at_the_root_prompt", "root\n", root_prompt + "\n"},
+        ending{"at_the_first_question", "tux\n", penguins_question + "\n"},
+        ending{"at_the_second_question", "tux\ny\n", penguins_question + linux_question + "\n"},
+        ending{"at_the_third_question", "tux\ny\ny\n", questions + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(program, takes_a_huge_word_as_one_invalid_command)
 {
     program_run run = run_program(std::string(32u << 20, 'x') + "\nquit\ny\n");
-    EXPECT_EQ(run.output, first_screen + "Invalid command!" + prompt + leave_and_farewell);
+    EXPECT_EQ(run.output, first_screen + invalid_command + prompt + leave_and_farewell);
     EXPECT_EQ(exit_status(run), 0);
 }
 
@@ -86,9 +69,7 @@ TEST(program, answers_many_scripted_commands_in_order)
     std::string input, expected = first_screen;
     for (int i = 0; i < 20000; ++i) {
         input += i % 2 ? "calc\n" : "nope ";
-        expected += i % 2 ? "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no "
-                            "calculations for ya!!"
-                          : "Invalid command!";
+        expected += i % 2 ? calc_refusal : invalid_command;
         expected += prompt;
     }
     program_run run = run_program(input + "quit\ny\n");

@@ -20,8 +20,7 @@ TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
 
     // Nothing typed yet: the whole first screen is already there.
-    EXPECT_EQ(screen_until(session, on_screen(prompt)),
-              on_screen("\nPobblewick v0.01 alpha" + command_list + prompt));
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(first_screen));
 
     type_keys(session, "help\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)),
@@ -30,26 +29,20 @@ TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
     // Two words on one line: both answered without further typing.
     type_keys(session, "calc tux\r");
     EXPECT_EQ(screen_until(session, "(y/n) "),
-              on_screen("calc tux\n"
-                        "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no "
-                        "calculations for ya!!" +
-                        prompt + "\n\nSay, do you like penguins? (y/n) "));
+              on_screen("calc tux\n" + calc_refusal + prompt + penguins_question));
     type_keys(session, "y\r");
-    EXPECT_EQ(screen_until(session, "(y/n) "),
-              on_screen("y\nHave you ever wanted to try Linux? (y/n) "));
+    EXPECT_EQ(screen_until(session, "(y/n) "), on_screen("y\n" + linux_question));
     type_keys(session, "y\r");
-    EXPECT_EQ(screen_until(session, "tapioca? "),
-              on_screen("y\nHow about pudding?  Do you like tapioca? "));
+    EXPECT_EQ(screen_until(session, "tapioca? "), on_screen("y\n" + tapioca_question));
     type_keys(session, "n\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)),
               on_screen("n\nAh, so you DO know Tux!" + prompt));
 
     type_keys(session, "quit\r");
-    EXPECT_EQ(screen_until(session, "(y/n) "),
-              on_screen("quit\n\n\nDo you really want to leave? (y/n) "));
+    EXPECT_EQ(screen_until(session, "(y/n) "), on_screen("quit\n" + leave_question));
     type_keys(session, "y\r");
     int status = wait_for_exit(session);
-    EXPECT_EQ(session.screen.substr(session.passed), on_screen("y\nSee ya 'round!"));
+    EXPECT_EQ(session.screen.substr(session.passed), on_screen("y\n" + farewell));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -65,7 +58,7 @@ TEST(terminal, ctrl_d_ends_the_dialogue_for_good)
     type_keys(session, "\x04");
     int status = wait_for_exit(session);
     EXPECT_EQ(session.screen.substr(session.passed),
-              "hel" + on_screen("Invalid command!" + prompt + "\n"));
+              "hel" + on_screen(invalid_command + prompt + "\n"));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
