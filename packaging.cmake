@@ -1,9 +1,75 @@
-# The Debian package, made by `cpack` from a build configured the way Debian
-# lays out games (the `debian` preset: -DCMAKE_INSTALL_BINDIR=games), so that
-# the program lands in /usr/games and its page in /usr/share/man/man6.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME pobblewick)
+# What is installed beside the program and its manual page, and the packages
+# CPack makes of it.
+#
+# The ordinary layout (`cmake --install`, and the RPM of the `rpm` preset) puts
+# the licence in share/licenses/pobblewick, where RPM-based distributions keep
+# licences. The Debian layout (the `debian` preset, which also installs the
+# program in games/) puts Debian's copyright file, the changelog and lintian's
+# overrides where a Debian package has them; there the licence is in copyright.
+option(POBBLEWICK_DEBIAN_LAYOUT
+  "Install copyright, changelog and lintian overrides as a Debian package has them" OFF)
+set(POBBLEWICK_MAINTAINER "Pobblewick developers <pobblewick@example.org>"
+  CACHE STRING "Who maintains the packages, as: Name <address>")
+
+# The licence lives in LICENSE alone: its copyright line and its text are read
+# from there.
+set(license_file ${PROJECT_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${license_file})
+file(READ ${license_file} license)
+if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n(.*)$")
+  message(FATAL_ERROR "${license_file} has no line \"Copyright (c) ...\"")
+endif()
+set(COPYRIGHT ${CMAKE_MATCH_1})
+string(STRIP "${CMAKE_MATCH_2}" LICENSE_TEXT)
+
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(debian ${PROJECT_SOURCE_DIR}/packaging/debian)
+if(POBBLEWICK_DEBIAN_LAYOUT)
+  # Debian's machine-readable copyright format: the licence text indented by
+  # one space, an empty line written as " .".
+  string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
+  string(REPLACE "\n" "\n " LICENSE_TEXT " ${LICENSE_TEXT}")
+  set(packaging ${PROJECT_BINARY_DIR}/packaging)
+  configure_file(${debian}/copyright.in ${packaging}/copyright @ONLY)
+  configure_file(${debian}/changelog.in ${packaging}/changelog @ONLY)
+  # Compressed as Debian's tools do it: no name or time in the gzip header.
+  add_custom_command(
+    OUTPUT ${packaging}/changelog.gz
+    COMMAND ${GZIP_PROGRAM} -9 --no-name --stdout ${packaging}/changelog > ${packaging}/changelog.gz
+    DEPENDS ${packaging}/changelog
+    VERBATIM
+  )
+  add_custom_target(changelog ALL DEPENDS ${packaging}/changelog.gz)
+  install(FILES ${packaging}/copyright ${packaging}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${debian}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
+else()
+  install(FILES ${license_file} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME})
+endif()
+
+# Stripping (CPack's, or `cmake --install --strip`) drops the symbols; like
+# Debian's dh_strip, also drop the compiler's .comment and any plain .note
+# section, which carry nothing for users. The build id stays.
+if(CMAKE_STRIP AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  set(strip_notes [[
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(program "@CMAKE_INSTALL_BINDIR@/$<TARGET_FILE_NAME:pobblewick>")
+      if(NOT IS_ABSOLUTE "${program}")
+        set(program "${CMAKE_INSTALL_PREFIX}/${program}")
+      endif()
+      execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${program}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ]])
+  string(CONFIGURE "${strip_notes}" strip_notes @ONLY)
+  install(CODE "${strip_notes}")
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Pobblewick developers")
+set(CPACK_RESOURCE_FILE_LICENSE ${license_file})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cheeky little console that declines to be useful")
@@ -12,9 +78,29 @@ set(CPACK_PACKAGE_DESCRIPTION
 at its prompt: it refuses to calculate, pretends to ask for the root
 password and rejects every entry, puts three questions to you about
 penguins, and lets you leave once you have said you really mean it.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pobblewick developers <pobblewick@example.org>")
+
+# The same commit gives the same package: times come from SOURCE_DATE_EPOCH
+# or the last commit's date, and folders have one mode whatever the umask.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake)
+set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
+# Debian: the `debian` preset, laid out as Debian ships games.
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${POBBLEWICK_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+# RPM: the `rpm` preset, on the ordinary layout.
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_USER_FILELIST
+    "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man6 /usr/share/licenses)
 include(CPack)

@@ -1,5 +1,6 @@
 # Helpers for the tests that install the program: running what was installed,
-# and stopping with a message when a step fails.
+# checking the files that come with it, and stopping with a message when a step
+# fails.
 
 # Runs a command, and fails the test unless it succeeds.
 function(run_step)
@@ -11,13 +12,34 @@ function(run_step)
   endif()
 endfunction()
 
+# Reads the install directories of the build in build_dir, as GNUInstallDirs
+# completes them: bindir, mandir, docdir and datarootdir, relative to the prefix.
+function(read_install_dirs build_dir)
+  load_cache(${build_dir} READ_WITH_PREFIX cached_ CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATAROOTDIR
+             CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DOCDIR)
+  set(datarootdir ${cached_CMAKE_INSTALL_DATAROOTDIR})
+  set(mandir ${cached_CMAKE_INSTALL_MANDIR})
+  if(NOT mandir)
+    set(mandir ${datarootdir}/man)
+  endif()
+  set(docdir ${cached_CMAKE_INSTALL_DOCDIR})
+  if(NOT docdir)
+    set(docdir ${datarootdir}/doc/pobblewick)
+  endif()
+  set(bindir ${cached_CMAKE_INSTALL_BINDIR} PARENT_SCOPE)
+  set(datarootdir ${datarootdir} PARENT_SCOPE)
+  set(mandir ${mandir} PARENT_SCOPE)
+  set(docdir ${docdir} PARENT_SCOPE)
+endfunction()
+
 # Checks that the program at path greets, asks and says goodbye, with status 0.
+# Its input is written to WORK_DIR, the scratch folder of the calling test.
 function(expect_program_runs path)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "no program at ${path}")
   endif()
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/leave.txt "quit\ny\n")
-  execute_process(COMMAND ${path} INPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/leave.txt
+  file(WRITE ${WORK_DIR}/leave.txt "quit\ny\n")
+  execute_process(COMMAND ${path} INPUT_FILE ${WORK_DIR}/leave.txt
                   OUTPUT_VARIABLE output RESULT_VARIABLE status)
   string(CONCAT expected
     "\nPobblewick v0.01 alpha\n\nRecognized commands:\n"
@@ -34,14 +56,21 @@ function(expect_program_runs path)
   endif()
 endfunction()
 
-# Checks that the compressed page at path is the committed page, and that
-# man renders it without a warning where man is installed.
-function(expect_manual_page path source)
+# Checks that the compressed page at path is the page the build made (page),
+# with the project's version on its title line, and that man renders it
+# without a warning where man is installed.
+function(expect_manual_page path page)
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  execute_process(COMMAND ${GZIP_PROGRAM} -dc ${path} OUTPUT_VARIABLE page RESULT_VARIABLE status)
-  file(READ ${source} committed)
-  if(NOT status EQUAL 0 OR NOT page STREQUAL committed)
-    message(FATAL_ERROR "${path} is not the page in ${source}")
+  execute_process(COMMAND ${GZIP_PROGRAM} -dc ${path} OUTPUT_VARIABLE installed
+                  RESULT_VARIABLE status)
+  file(READ ${page} built)
+  if(NOT status EQUAL 0 OR NOT installed STREQUAL built)
+    message(FATAL_ERROR "${path} is not the page in ${page}")
+  endif()
+  set(title ".TH POBBLEWICK 6 2026-12-22 \"Pobblewick 0.01\" \"Games Manual\"\n")
+  string(FIND "${installed}" "${title}" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "${path} does not start with ${title}")
   endif()
   find_program(MAN_PROGRAM man)
   if(MAN_PROGRAM)
@@ -50,5 +79,26 @@ function(expect_manual_page path source)
     if(NOT warnings STREQUAL "" OR NOT shown MATCHES "pobblewick - a cheeky little console")
       message(FATAL_ERROR "man -l ${path} warned:\n${warnings}")
     endif()
+  endif()
+endfunction()
+
+# Checks that the file at path was compressed with gzip -9n: no name and no
+# time in its header, and maximum compression.
+function(expect_gzip_without_name_or_time path)
+  file(READ ${path} header LIMIT 10 HEX)
+  if(NOT header STREQUAL "1f8b0800000000000203")
+    message(FATAL_ERROR "${path} starts with ${header}, not as gzip -9n writes on Unix")
+  endif()
+endfunction()
+
+# Checks that the program at path was stripped as Debian's tools strip: no
+# symbols, no .comment, no plain .note, but its build id.
+function(expect_stripped path)
+  find_program(READELF_PROGRAM readelf REQUIRED)
+  execute_process(COMMAND ${READELF_PROGRAM} --section-headers --wide ${path}
+                  OUTPUT_VARIABLE sections RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR sections MATCHES " \\.(symtab|debug_[a-z]+|comment|note) "
+     OR NOT sections MATCHES " \\.note\\.gnu\\.build-id ")
+    message(FATAL_ERROR "${path} is not stripped as a package's program is:\n${sections}")
   endif()
 endfunction()
