@@ -80,7 +80,8 @@ password and rejects every entry, puts three questions to you about
 penguins, and lets you leave once you have said you really mean it.")
 
 # The same commit gives the same package: times come from SOURCE_DATE_EPOCH
-# or the last commit's date, and folders have one mode whatever the umask.
+# or the last commit's date, and the folders in it have one mode whatever the
+# umask.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake)
 set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
@@ -93,14 +94,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
-# RPM: the `rpm` preset, on the ordinary layout.
+# RPM: the `rpm` preset, on the ordinary layout, installed where RPM-based
+# distributions install programs (so not relocatable), the licence marked as
+# such, and the system's own folders left unclaimed.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_USER_FILELIST
-    "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/\
+${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man6 /usr/share/licenses)
 include(CPack)

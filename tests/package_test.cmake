@@ -152,9 +152,10 @@ elseif(GENERATOR STREQUAL "RPM")
   execute_process(COMMAND rpm -qp --licensefiles ${package} OUTPUT_VARIABLE licence_files)
   expect_lines("rpm -qp --licensefiles" "${licence_files}"
     "/usr/share/licenses/pobblewick/LICENSE")
-  execute_process(COMMAND rpm -qp --queryformat "%{NAME} %{VERSION} %{LICENSE}\n" ${package}
+  execute_process(COMMAND rpm -qp --queryformat "%{NAME} %{VERSION} %{LICENSE} %{PREFIXES}\n"
+                          ${package}
                   OUTPUT_VARIABLE fields)
-  expect_lines("rpm -qp --queryformat" "${fields}" "pobblewick 0\\.01 MIT")
+  expect_lines("rpm -qp --queryformat" "${fields}" "pobblewick 0\\.01 MIT \\(none\\)")
 
   file(MAKE_DIRECTORY ${unpacked})
   run_step(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${package})
