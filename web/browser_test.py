@@ -150,7 +150,13 @@ class page(unittest.TestCase):
         self.keyboard.send_keys(Keys.CONTROL + letter)
 
     def test_first_screen_appears_as_the_program_writes_it(self):
-        self.expect(FIRST_SCREEN)
+        # Timed as a first visit: every file fetched from the server again.
+        self.browser.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        try:
+            self.setUp()
+            self.expect(FIRST_SCREEN)
+        finally:
+            self.browser.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
         shown_ms = self.browser.execute_script("return window.pobblewick_page.shown.last_output_ms")
         with open(os.path.join(ARTEFACTS, "first_screen_ms.txt"), "w") as out:
             out.write(f"{shown_ms:.0f}\n")
