@@ -230,7 +230,8 @@ terminal.onData(data => {
 // Ctrl-C with text selected copies it, as in most terminal windows.
 terminal.attachCustomKeyEventHandler(event => {
     if (event.type === "keydown" && event.ctrlKey && event.key === "c" && terminal.hasSelection()) {
-        navigator.clipboard?.writeText(terminal.getSelection());
+        // Refused only when the page lacks the focus: nothing to copy then.
+        navigator.clipboard?.writeText(terminal.getSelection()).catch(() => {});
         return false;
     }
     return true;
