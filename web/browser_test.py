@@ -238,6 +238,20 @@ class page(unittest.TestCase):
         self.expect("help\n" + COMMAND_LIST + PROMPT)
         self.assertNotIn(SECRET[:6], self.screen())
 
+    def test_ctrl_c_with_text_selected_copies_it_and_the_program_goes_on(self):
+        self.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.expect(FIRST_SCREEN)
+        # The banner's line: the first screen starts with an empty one.
+        self.browser.execute_script("window.pobblewick_page.terminal.selectLines(1, 1)")
+        self.ctrl("c")
+        copied = self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], e => arguments[0](String(e)))")
+        self.assertEqual(copied.rstrip("\n"), BANNER.strip("\n"))
+        self.type("calc" + Keys.ENTER)
+        self.expect("calc\n" + CALC_REFUSAL + PROMPT)
+
 
 if __name__ == "__main__":
     SITE, ARTEFACTS = sys.argv[1], sys.argv[2]
