@@ -1,57 +1,33 @@
 #include "standard_streams.h"
 
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
 #include <string>
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "hidden_typing.h"
+#include "platform.h"
 
 namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
 
-// Waits until fd is ready, for descriptors that were left in non-blocking mode.
-void wait_for(int fd, short events)
+[[noreturn]] void fail_to_write(const char* reason)
 {
-    pollfd ready{fd, events, 0};
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-[[noreturn]] void fail_to_write(int error)
-{
-    show_typing();
+    platform::show_typing();
     std::string message = "pobblewick: write error: ";
-    message += std::strerror(error);
+    message += reason;
     message += '\n';
-    // Standard error is the last resort; if it fails too, there is nobody to tell.
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
-    // _exit, not exit: a normal exit would try to flush the same output again.
-    _exit(1);
+    platform::write_error_output(message.data(), message.size());
+    // _Exit, not exit: a normal exit would try to flush the same output again.
+    std::_Exit(1);
 }
 
 // Writes all of the bytes to standard output, or ends the program.
 void write_all(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            wait_for(STDOUT_FILENO, POLLOUT);
-        } else {
-            fail_to_write(written < 0 ? errno : EIO);
-        }
-    }
+    if (const char* reason = platform::write_output(data, size))
+        fail_to_write(reason);
 }
 
 // Collects output and writes it in large pieces.
@@ -95,11 +71,14 @@ private:
 };
 
 // Reads standard input in large pieces. Whatever was written so far is made
-// visible before each read(2), because that read may wait for the user; when
+// visible before each read, because that read may wait for the user; when
 // the next bytes are already buffered, nothing is flushed.
 class input_buffer : public std::streambuf {
 public:
-    explicit input_buffer(std::streambuf& output) : output_(output), terminal_(is_terminal()) {}
+    explicit input_buffer(std::streambuf& output)
+        : output_(output), terminal_(platform::input_is_terminal())
+    {
+    }
 
     bool reads_a_terminal() const { return terminal_; }
 
@@ -110,8 +89,8 @@ protected:
         if (ended_)
             return traits_type::eof();
         output_.pubsync();
-        ssize_t got = read_some();
-        if (got <= 0) {
+        std::size_t got = platform::read_input(buffer_, buffer_size);
+        if (got == 0) {
             // Closed, unreadable or hung up counts as the end, never as a retry.
             ended_ = true;
             return traits_type::eof();
@@ -121,23 +100,6 @@ protected:
     }
 
 private:
-    ssize_t read_some()
-    {
-        for (;;) {
-            ssize_t got = read(STDIN_FILENO, buffer_, buffer_size);
-            if (got >= 0 || (errno != EINTR && errno != EAGAIN))
-                return got;
-            if (errno == EAGAIN)
-                wait_for(STDIN_FILENO, POLLIN);
-        }
-    }
-
-    static bool is_terminal()
-    {
-        struct stat status;
-        return fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) && isatty(STDIN_FILENO);
-    }
-
     std::streambuf& output_;
     const bool terminal_;
     bool ended_ = false;

@@ -1,9 +1,9 @@
-// Connects std::cin and std::cout straight to file descriptors 0 and 1 for the
-// length of a dialogue.
+// Connects std::cin and std::cout straight to standard input and output for
+// the length of a dialogue.
 #pragma once
 
 // Runs dialogue with standard input and output behind large buffers: output
-// is written out only when the buffer is full, before each read(2) of standard
+// is written out only when the buffer is full, before each read of standard
 // input (which may wait for the user) and when the dialogue returns. Once a
 // read finds the end of input or fails, standard input is never read again.
 // If standard output cannot be written, the program ends at once with status 1

@@ -1,0 +1,37 @@
+// The few things the console does differently on each system: moving bytes
+// through standard input, output and error, and hiding what is typed at a
+// terminal. One source file per system implements them (platform_posix.cpp,
+// ...); everything else in the console is the same everywhere.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Whether standard input is a terminal (a console) that the user types at.
+// Makes no terminal call when standard input plainly is not one.
+bool input_is_terminal();
+
+// Reads at most size bytes of standard input into buffer, waiting until some
+// are there. Returns how many were read, or 0 when the input has ended or can
+// no longer be read, which callers take as final.
+std::size_t read_input(char* buffer, std::size_t size);
+
+// Writes all size bytes to standard output, waiting while it is not ready.
+// Returns nullptr, or the reason, in words, when they cannot all be written.
+const char* write_output(const char* data, std::size_t size);
+
+// Writes to standard error as well as it can; there is nobody to tell if that
+// fails too.
+void write_error_output(const char* data, std::size_t size);
+
+// Between hide_typing and show_typing, the terminal on standard input does not
+// echo what is typed; line editing and Ctrl-C still work, and nothing typed
+// ahead is lost. The terminal is put back as it was by show_typing, and also
+// if the program is ended or stopped meanwhile; after a stop, typing is hidden
+// again when the program is continued. Only called when input_is_terminal();
+// show_typing does nothing unless typing is hidden.
+void hide_typing();
+void show_typing();
+
+} // namespace platform

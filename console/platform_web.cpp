@@ -1,0 +1,71 @@
+// The console's calls in a web page, built with Emscripten: the page's
+// terminal (web/page.js), handed to the module as Module.terminal, takes what
+// is written and hands over what is typed, a line at a time. A read waits for
+// the page's next line through Asyncify, so the dialogue stays an ordinary
+// loop of blocking reads while the browser goes on handling key events.
+
+#include "platform.h"
+
+#include <emscripten/emscripten.h>
+
+// The page's side, in JavaScript. EM_JS gives these C linkage, so they stand
+// outside any namespace.
+
+// The page fills the bytes of wasm memory it is given, at most one line of
+// what was typed, then forgets its own copy. Nothing else runs in the module
+// while it waits, so the view of memory stays valid until the line comes.
+EM_ASYNC_JS(std::size_t, page_read, (char* buffer, std::size_t size),
+            { return await Module.terminal.read(HEAPU8.subarray(buffer, buffer + size)); });
+
+// The terminal parses what it is given later on, so it gets a copy.
+EM_JS(void, page_write, (const char* data, std::size_t size),
+      { Module.terminal.write(HEAPU8.slice(data, data + size)); });
+
+// Without a page (the unit tests under Node) there is no terminal at all.
+EM_JS(int, page_has_terminal, (), { return Module.terminal ? 1 : 0; });
+
+// Hidden typing outside a page, as in the unit tests, changes nothing.
+EM_JS(void, page_set_echo, (int on), {
+    if (Module.terminal)
+        Module.terminal.echo(on != 0);
+});
+
+namespace platform {
+
+bool input_is_terminal()
+{
+    return page_has_terminal() != 0;
+}
+
+std::size_t read_input(char* buffer, std::size_t size)
+{
+    return page_read(buffer, size);
+}
+
+// The page's terminal takes every byte; there is no way for a write to fail.
+const char* write_output(const char* data, std::size_t size)
+{
+    page_write(data, size);
+    return nullptr;
+}
+
+// A terminal shows standard error beside standard output.
+void write_error_output(const char* data, std::size_t size)
+{
+    page_write(data, size);
+}
+
+// The page stops echoing and keeps what is typed meanwhile, as a terminal
+// does. A page has no signals, and Ctrl-C there ends the whole program,
+// which the page then starts afresh with echo on.
+void hide_typing()
+{
+    page_set_echo(0);
+}
+
+void show_typing()
+{
+    page_set_echo(1);
+}
+
+} // namespace platform
