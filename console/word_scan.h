@@ -1,0 +1,58 @@
+// Finding where words begin and end in a run of bytes, many bytes per step.
+// Whitespace is exactly the six ASCII bytes: the space, and tab, line feed,
+// vertical tab, form feed and carriage return; every other byte is part of a
+// word.
+#pragma once
+
+namespace word_scan {
+
+constexpr bool is_whitespace(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    // Tab to carriage return are the bytes 9 to 13.
+    return byte == ' ' || static_cast<unsigned char>(byte - '\t') <= '\r' - '\t';
+}
+
+// A word within a run of bytes: from begin up to end, the first whitespace
+// byte after it. Either is the end of the run when there is no such byte.
+struct word_place {
+    const char* begin;
+    const char* end;
+};
+
+using finder = const char* (*)(const char* from, const char* to);
+
+// Every scan gives the same answers; none reads a byte outside [from, to).
+struct scan {
+    const char* name;
+    // The first whitespace byte in [from, to), or to.
+    finder find_whitespace;
+    // The first byte in [from, to) that is not whitespace, or to.
+    finder find_word;
+    // find_word, then find_whitespace from there: the next word, in one go.
+    word_place (*find_next_word)(const char* from, const char* to);
+};
+
+// Plain C++, a block of bytes at a time in loops the compiler turns into
+// vector instructions where the processor has them.
+const char* portable_find_whitespace(const char* from, const char* to);
+const char* portable_find_word(const char* from, const char* to);
+word_place portable_find_next_word(const char* from, const char* to);
+inline constexpr scan portable{"portable", portable_find_whitespace, portable_find_word,
+                               portable_find_next_word};
+
+#if defined(__SSE2__)
+// SSE2 instructions, which every x86-64 processor has: sixteen bytes a step.
+const char* sse2_find_whitespace(const char* from, const char* to);
+const char* sse2_find_word(const char* from, const char* to);
+word_place sse2_find_next_word(const char* from, const char* to);
+inline constexpr scan sse2{"sse2", sse2_find_whitespace, sse2_find_word, sse2_find_next_word};
+inline constexpr scan every_scan[] = {sse2, portable};
+#else
+inline constexpr scan every_scan[] = {portable};
+#endif
+
+// The scan the console reads with; the tests run every one the build holds.
+inline constexpr scan fastest = every_scan[0];
+
+} // namespace word_scan
