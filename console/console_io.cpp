@@ -129,10 +129,3 @@ bool input_ended()
 {
     return std::cin.fail();
 }
-
-void write_text(std::string_view text)
-{
-    // Straight to the stream buffer: the stream's formatting state plays no
-    // part in writing bytes as they are, and its checks cost more than the copy.
-    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
-}
