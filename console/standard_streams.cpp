@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -10,7 +11,13 @@
 
 namespace {
 
-constexpr std::size_t buffer_size = 64 * 1024;
+// Output goes out in pieces the size of a pipe's buffer on Linux: a larger
+// write to a pipe would wait halfway for the reader, where the program could
+// be working while the reader takes what was written.
+constexpr std::size_t output_size = 64 * 1024;
+
+// Input comes in larger pieces: a long script or word takes half as many reads.
+constexpr std::size_t input_size = 128 * 1024;
 
 [[noreturn]] void fail_to_write(const char* reason)
 {
@@ -33,7 +40,7 @@ void write_all(const char* data, std::size_t size)
 // Collects output and writes it in large pieces.
 class output_buffer : public std::streambuf {
 public:
-    output_buffer() { setp(buffer_, buffer_ + buffer_size); }
+    output_buffer() { setp(buffer_, buffer_ + output_size); }
 
 protected:
     int_type overflow(int_type c) override
@@ -62,12 +69,12 @@ protected:
     int sync() override
     {
         write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(buffer_, buffer_ + buffer_size);
+        setp(buffer_, buffer_ + output_size);
         return 0;
     }
 
 private:
-    char buffer_[buffer_size];
+    char buffer_[output_size];
 };
 
 // Reads standard input in large pieces. Whatever was written so far is made
@@ -89,7 +96,7 @@ protected:
         if (ended_)
             return traits_type::eof();
         output_.pubsync();
-        std::size_t got = platform::read_input(buffer_, buffer_size);
+        std::size_t got = platform::read_input(buffer_, input_size);
         if (got == 0) {
             // Closed, unreadable or hung up counts as the end, never as a retry.
             ended_ = true;
@@ -103,17 +110,18 @@ private:
     std::streambuf& output_;
     const bool terminal_;
     bool ended_ = false;
-    char buffer_[buffer_size];
+    char buffer_[input_size];
 };
 
 } // namespace
 
 int run_on_standard_streams(int (*dialogue)())
 {
-    output_buffer output;
-    input_buffer input(output);
-    std::streambuf* previous_output = std::cout.rdbuf(&output);
-    std::streambuf* previous_input = std::cin.rdbuf(&input);
+    // On the heap: the buffers are too large for the stack.
+    auto output = std::make_unique<output_buffer>();
+    auto input = std::make_unique<input_buffer>(*output);
+    std::streambuf* previous_output = std::cout.rdbuf(output.get());
+    std::streambuf* previous_input = std::cin.rdbuf(input.get());
 
     int status = dialogue();
 
