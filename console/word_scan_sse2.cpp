@@ -1,5 +1,6 @@
 // The word scan in SSE2 instructions, for processors that have them (every
-// x86-64 one). Built everywhere, empty where the compiler has no SSE2.
+// x86-64 one), and on x86-64 in AVX2 instructions for long words, where the
+// processor has them. Built everywhere, empty where the compiler has no SSE2.
 
 #include "word_scan.h"
 
@@ -10,6 +11,9 @@
 #include <cstddef>
 
 #include <emmintrin.h>
+#if defined(WORD_SCAN_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -39,8 +43,12 @@ unsigned word_bits(vector bytes)
 }
 
 // A long word is passed over 128 bytes a step, while none of them can be
-// whitespace: that takes one instruction per sixteen bytes, and a few per step.
+// whitespace: every whitespace byte is at most ' ', and that takes one
+// instruction per vector to rule out, where finding whitespace takes five.
 constexpr std::ptrdiff_t block_size = 8 * width;
+
+// Adding this to a byte, saturated, sets its top bit exactly when it is above ' '.
+constexpr char above_space = 0x7f - ' ';
 
 vector lowest_of_four(const char* at)
 {
@@ -48,13 +56,17 @@ vector lowest_of_four(const char* at)
                         _mm_min_epu8(load(at + 2 * width), load(at + 3 * width)));
 }
 
-// Whether any of the block's bytes is at most ' ', as every whitespace byte is.
-bool has_byte_up_to_space(const char* block)
+// Returns the first block of block_size bytes from from on that has a byte at
+// most ' ', or where fewer than block_size bytes are left before to.
+const char* skip_blocks_sse2(const char* from, const char* to)
 {
-    vector lowest = _mm_min_epu8(lowest_of_four(block), lowest_of_four(block + 4 * width));
-    // Adding 0x5f, saturated, sets the top bit of every byte above ' '.
-    vector above_space = _mm_adds_epu8(lowest, _mm_set1_epi8(0x7f - ' '));
-    return _mm_movemask_epi8(above_space) != 0xffff;
+    for (; to - from >= block_size; from += block_size) {
+        vector lowest = _mm_min_epu8(lowest_of_four(from), lowest_of_four(from + 4 * width));
+        vector marked = _mm_adds_epu8(lowest, _mm_set1_epi8(above_space));
+        if (_mm_movemask_epi8(marked) != 0xffff)
+            break;
+    }
+    return from;
 }
 
 // Finds the first byte in [from, to) whose bit stop sets, sixteen bytes a
@@ -77,24 +89,79 @@ bool is_not_whitespace(char c)
     return !word_scan::is_whitespace(c);
 }
 
-} // namespace
-
-const char* word_scan::sse2_find_whitespace(const char* from, const char* to)
+// The first whitespace byte in [from, to), or to, with skip passing over the
+// blocks of a long word.
+template <const char* (*skip)(const char*, const char*)>
+const char* find_whitespace(const char* from, const char* to)
 {
     if (to - from < width)
         return std::find_if(from, to, word_scan::is_whitespace);
     // Most words end within their first sixteen bytes.
     if (unsigned bits = whitespace_bits(load(from)))
         return from + std::countr_zero(bits);
-    from += width;
-    for (; to - from >= block_size; from += block_size) {
-        if (!has_byte_up_to_space(from))
-            continue;
+    for (from += width;; from += block_size) {
+        from = skip(from, to);
+        if (to - from < block_size)
+            return find_in_vectors<whitespace_bits>(from, to);
+        // A byte at most ' ': whitespace, or only a control byte in the word.
         for (const char* at = from; at != from + block_size; at += width)
             if (unsigned bits = whitespace_bits(load(at)))
                 return at + std::countr_zero(bits);
     }
-    return find_in_vectors<whitespace_bits>(from, to);
+}
+
+template <const char* (*skip)(const char*, const char*)>
+word_scan::word_place find_next_word(const char* from, const char* to)
+{
+    // A short word and the whitespace around it usually lie within sixteen
+    // bytes: both ends from one load, rather than a second load that has to
+    // wait for the first to say where it starts.
+    if (to - from >= width) {
+        unsigned whitespace = whitespace_bits(load(from));
+        if (unsigned word = ~whitespace & 0xffff) {
+            int begin = std::countr_zero(word);
+            if (unsigned after = whitespace >> begin)
+                return {from + begin, from + begin + std::countr_zero(after)};
+            return {from + begin, find_whitespace<skip>(from + width, to)};
+        }
+    }
+    const char* begin = word_scan::sse2_find_word(from, to);
+    return {begin, find_whitespace<skip>(begin, to)};
+}
+
+#if defined(WORD_SCAN_AVX2)
+
+// The same as skip_blocks_sse2, in half as many instructions.
+[[gnu::target("avx2")]] const char* skip_blocks_avx2(const char* from, const char* to)
+{
+    using wide = __m256i;
+    for (; to - from >= block_size; from += block_size) {
+        const wide* at = reinterpret_cast<const wide*>(from);
+        wide lowest = _mm256_min_epu8(
+            _mm256_min_epu8(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+            _mm256_min_epu8(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+        wide marked = _mm256_adds_epu8(lowest, _mm256_set1_epi8(above_space));
+        if (_mm256_movemask_epi8(marked) != -1)
+            break;
+    }
+    return from;
+}
+
+// Decided on every long word, rather than kept anywhere: the check is a test
+// of a bit the runtime found out at startup.
+const char* skip_blocks_best(const char* from, const char* to)
+{
+    return word_scan::processor_has_avx2() ? skip_blocks_avx2(from, to)
+                                           : skip_blocks_sse2(from, to);
+}
+
+#endif
+
+} // namespace
+
+const char* word_scan::sse2_find_whitespace(const char* from, const char* to)
+{
+    return find_whitespace<skip_blocks_sse2>(from, to);
 }
 
 const char* word_scan::sse2_find_word(const char* from, const char* to)
@@ -106,20 +173,36 @@ const char* word_scan::sse2_find_word(const char* from, const char* to)
 
 word_scan::word_place word_scan::sse2_find_next_word(const char* from, const char* to)
 {
-    // A short word and the whitespace around it usually lie within sixteen
-    // bytes: both ends from one load, rather than a second load that has to
-    // wait for the first to say where it starts.
-    if (to - from >= width) {
-        unsigned whitespace = whitespace_bits(load(from));
-        if (unsigned word = ~whitespace & 0xffff) {
-            int begin = std::countr_zero(word);
-            if (unsigned after = whitespace >> begin)
-                return {from + begin, from + begin + std::countr_zero(after)};
-            return {from + begin, sse2_find_whitespace(from + width, to)};
-        }
-    }
-    const char* begin = sse2_find_word(from, to);
-    return {begin, sse2_find_whitespace(begin, to)};
+    return find_next_word<skip_blocks_sse2>(from, to);
 }
+
+#if defined(WORD_SCAN_AVX2)
+
+bool word_scan::processor_has_avx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+const char* word_scan::avx2_find_whitespace(const char* from, const char* to)
+{
+    return find_whitespace<skip_blocks_avx2>(from, to);
+}
+
+word_scan::word_place word_scan::avx2_find_next_word(const char* from, const char* to)
+{
+    return find_next_word<skip_blocks_avx2>(from, to);
+}
+
+const char* word_scan::x86_find_whitespace(const char* from, const char* to)
+{
+    return find_whitespace<skip_blocks_best>(from, to);
+}
+
+word_scan::word_place word_scan::x86_find_next_word(const char* from, const char* to)
+{
+    return find_next_word<skip_blocks_best>(from, to);
+}
+
+#endif
 
 #endif
