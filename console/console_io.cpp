@@ -124,8 +124,3 @@ bool read_letter(char& target)
     target = traits::to_char_type(in.sbumpc());
     return true;
 }
-
-bool input_ended()
-{
-    return std::cin.fail();
-}

@@ -33,7 +33,10 @@ bool read_letter(char& target);
 
 // True once a read has found the end of standard input. From then on every
 // read returns false at once, without trying standard input again.
-bool input_ended();
+inline bool input_ended()
+{
+    return std::cin.fail();
+}
 
 // Writes text to standard output exactly as it is. What is written becomes
 // visible no later than the next read that may have to wait for the user.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
 #include "platform.h"
 
@@ -133,6 +134,9 @@ int run_on_standard_streams(int (*dialogue)())
 
 bool reads_a_terminal()
 {
-    auto* input = dynamic_cast<input_buffer*>(std::cin.rdbuf());
-    return input && input->reads_a_terminal();
+    // The exact type, which is cheaper to check than a cast down that looks
+    // for a base; nothing derives from input_buffer.
+    std::streambuf* input = std::cin.rdbuf();
+    return input && typeid(*input) == typeid(input_buffer) &&
+           static_cast<input_buffer*>(input)->reads_a_terminal();
 }
