@@ -102,7 +102,18 @@ bool read_word(std::string& target)
     auto [word, end] = word_scan::fastest.find_next_word(get_area::begin(in), to);
     if (end == to) [[unlikely]]
         return read_word_in_pieces(in, target);
-    target.assign(word, std::min(static_cast<std::size_t>(end - word), kept_word_length));
+    std::size_t length = std::min(static_cast<std::size_t>(end - word), kept_word_length);
+    // A short word is copied as a fixed run of bytes, as many as a string
+    // holds without allocating, then cut to its length: a copy whose length
+    // varies from word to word branches on it, and mispredicts. The bytes
+    // copied after the word are still in the buffer.
+    constexpr std::size_t short_copy = 15;
+    if (length <= short_copy && to - word >= static_cast<std::ptrdiff_t>(short_copy)) {
+        target.assign(word, short_copy);
+        target.resize(length);
+    } else {
+        target.assign(word, length);
+    }
     get_area::consume(in, end);
     return true;
 }
