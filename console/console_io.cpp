@@ -106,7 +106,7 @@ bool read_word(std::string& target)
     // A short word is copied as a fixed run of bytes, as many as a string
     // holds without allocating, then cut to its length: a copy whose length
     // varies from word to word branches on it, and mispredicts. The bytes
-    // copied after the word are still in the buffer.
+    // copied along after the word are ones the buffer holds.
     constexpr std::size_t short_copy = 15;
     if (length <= short_copy && to - word >= static_cast<std::ptrdiff_t>(short_copy)) {
         target.assign(word, short_copy);

@@ -20,8 +20,8 @@ bool is_not_whitespace(char c)
     return !is_whitespace(c);
 }
 
-// The three checks of a block below run over the whole block with no early exit, so
-// that the compiler makes a few vector instructions of each.
+// The three checks of a block below run over the whole block with no early
+// exit, so that the compiler makes a few vector instructions of each.
 
 // Every whitespace byte is at most ' ', so a block of text whose lowest byte
 // is above it holds none; this is the cheapest check, and usually decides.

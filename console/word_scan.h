@@ -1,7 +1,7 @@
 // Finding where words begin and end in a run of bytes, many bytes per step.
-// Whitespace is exactly the six ASCII bytes: the space, and tab, line feed,
-// vertical tab, form feed and carriage return; every other byte is part of a
-// word.
+// Whitespace is exactly the six ASCII bytes, whatever the locale says: the
+// space, and tab, line feed, vertical tab, form feed and carriage return;
+// every other byte is part of a word.
 #pragma once
 
 namespace word_scan {
