@@ -8,7 +8,9 @@ several times, interleaved with an I/O floor that moves the same bytes:
   script     a million command words, output through a pipe to a reader;
              floor: cat of a file of the same output, to the same reader
   script     the same, output to /dev/null: the program's CPU time per command
-  long word  one word of 1 GiB, then quit and y; floor: cat of the file
+  long word  one word of 1 GiB, then quit and y; floor: cat FILE > /dev/null,
+             which reads the same bytes the same way (and writes them where
+             writing costs nothing)
   startup    quit and y alone; floor: a trivial program writing the first screen
 
 It reports and asserts nothing about speed; it only checks that every run
@@ -238,10 +240,21 @@ def report(args, runs, output_bytes):
     row("startup", "startup floor")
     row("startup floor")
     print()
+    def ratio(name, floor):
+        return median(runs[name], "wall") / median(runs[floor], "wall")
+
+    def peak(name):
+        return max(s.rss_kib for s in runs[name]) / 1024
+
     writes = median(runs["script pipe"], "writes")
     cpu = median(runs["script null"], "cpu")
-    print(f"script to a pipe: {output_bytes / max(writes, 1) / 1024:.1f} KiB of output per write(2)")
+    print(f"script to a pipe: {ratio('script pipe', 'script floor'):.2f} times its floor, "
+          f"{output_bytes / max(writes, 1) / 1024:.1f} KiB of output per write(2), "
+          f"peak RSS {peak('script pipe'):.2f} MiB")
     print(f"script to /dev/null: {cpu / args.commands * 1e9:.0f} ns of CPU per command")
+    print(f"long word: {ratio('long word', 'long word floor'):.2f} times cat FILE > /dev/null, "
+          f"peak RSS {peak('long word'):.2f} MiB")
+    print(f"startup: {ratio('startup', 'startup floor'):.2f} times the trivial program")
 
 
 if __name__ == "__main__":

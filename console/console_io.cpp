@@ -1,22 +1,14 @@
 #include "console_io.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <streambuf>
+
+#include "word_scan.h"
 
 namespace {
 
 using traits = std::char_traits<char>;
-
-// Exactly the six ASCII whitespace bytes, whatever the locale says: the space,
-// and tab, line feed, vertical tab, form feed and carriage return, which are
-// the consecutive bytes 9 to 13.
-bool is_whitespace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 bool is_end(traits::int_type c)
 {
@@ -36,36 +28,10 @@ struct get_area : std::streambuf {
     }
 };
 
-// Returns the first whitespace byte in [from, to), or to. Every whitespace
-// byte is below '!', so eight bytes at a time are passed over when none of
-// them is: a long word then costs a fraction of a cycle per byte.
-const char* find_whitespace(const char* from, const char* to)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    for (; to - from >= 8; from += 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, from, sizeof bytes);
-        bool some_byte_below_bang = ((bytes - ones * '!') & ~bytes & highs) != 0;
-        if (some_byte_below_bang) {
-            const char* found = std::find_if(from, from + 8, is_whitespace);
-            if (found != from + 8)
-                return found;
-        }
-    }
-    return std::find_if(from, to, is_whitespace);
-}
-
-const char* find_word(const char* from, const char* to)
-{
-    return std::find_if_not(from, to, is_whitespace);
-}
-
 // Takes bytes from the input up to the first one at which find stops, which
 // stays in the input, and hands each run of taken bytes to take. Returns false
 // when the input ends first.
-template <const char* (*find)(const char*, const char*), typename Take>
-bool take_until(std::streambuf& in, Take take)
+template <word_scan::finder find, typename Take> bool take_until(std::streambuf& in, Take take)
 {
     for (;;) {
         const char* from = get_area::begin(in);
@@ -92,14 +58,14 @@ bool take_until(std::streambuf& in, Take take)
 // Takes whitespace up to the next word. Returns false at the end of input.
 bool skip_whitespace(std::streambuf& in)
 {
-    return take_until<find_word>(in, [](const char*, const char*) {});
+    return take_until<word_scan::fastest.find_word>(in, [](const char*, const char*) {});
 }
 
 // Takes a word up to the next whitespace or the end of input, keeping no more
 // of it in target than kept_word_length.
 void take_word(std::streambuf& in, std::string& target)
 {
-    take_until<find_whitespace>(in, [&target](const char* from, const char* to) {
+    take_until<word_scan::fastest.find_whitespace>(in, [&target](const char* from, const char* to) {
         std::size_t room = kept_word_length - std::min(target.size(), kept_word_length);
         target.append(from, std::min(room, static_cast<std::size_t>(to - from)));
     });
@@ -112,6 +78,17 @@ bool note_end_of_input()
     return false;
 }
 
+// Reads a word that the buffer does not hold to its end, refilling the buffer
+// as often as it takes.
+bool read_word_in_pieces(std::streambuf& in, std::string& target)
+{
+    if (!skip_whitespace(in))
+        return note_end_of_input();
+    target.clear();
+    take_word(in, target);
+    return true;
+}
+
 } // namespace
 
 bool read_word(std::string& target)
@@ -119,10 +96,25 @@ bool read_word(std::string& target)
     if (input_ended())
         return false;
     std::streambuf& in = *std::cin.rdbuf();
-    if (!skip_whitespace(in))
-        return note_end_of_input();
-    target.clear();
-    take_word(in, target);
+    // Usually the whitespace, the word and the byte that ends it are all in
+    // the buffer already: one scan and one copy.
+    const char* to = get_area::end(in);
+    auto [word, end] = word_scan::fastest.find_next_word(get_area::begin(in), to);
+    if (end == to) [[unlikely]]
+        return read_word_in_pieces(in, target);
+    std::size_t length = std::min(static_cast<std::size_t>(end - word), kept_word_length);
+    // A short word is copied as a fixed run of bytes, as many as a string
+    // holds without allocating, then cut to its length: a copy whose length
+    // varies from word to word branches on it, and mispredicts. The bytes
+    // copied along after the word are ones the buffer holds.
+    constexpr std::size_t short_copy = 15;
+    if (length <= short_copy && to - word >= static_cast<std::ptrdiff_t>(short_copy)) {
+        target.assign(word, short_copy);
+        target.resize(length);
+    } else {
+        target.assign(word, length);
+    }
+    get_area::consume(in, end);
     return true;
 }
 
@@ -131,20 +123,15 @@ bool read_letter(char& target)
     if (input_ended())
         return false;
     std::streambuf& in = *std::cin.rdbuf();
+    const char* to = get_area::end(in);
+    const char* letter = word_scan::fastest.find_word(get_area::begin(in), to);
+    if (letter != to) {
+        target = *letter;
+        get_area::consume(in, letter + 1);
+        return true;
+    }
     if (!skip_whitespace(in))
         return note_end_of_input();
     target = traits::to_char_type(in.sbumpc());
     return true;
-}
-
-bool input_ended()
-{
-    return std::cin.fail();
-}
-
-void write_text(std::string_view text)
-{
-    // Straight to the stream buffer: the stream's formatting state plays no
-    // part in writing bytes as they are, and its checks cost more than the copy.
-    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
 }

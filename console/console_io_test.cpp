@@ -209,6 +209,50 @@ TEST_P(input_in_pieces, gives_the_same_words_and_letters)
 INSTANTIATE_TEST_SUITE_P(unbuffered_and_small_buffers, input_in_pieces,
                          testing::Values(0, 1, 2, 3, 7, 64));
 
+// Words, whitespace and letters that end exactly where what the buffer holds
+// ends, with the next bytes coming only from the next refill.
+constexpr std::size_t refill_sizes[] = {1, 15, 16, 17, 63, 64, 65, 128, 129, 4096};
+
+TEST(read_word, a_word_ending_where_a_refill_ends_is_read_whole_and_the_next_one_after_it)
+{
+    for (std::size_t piece : refill_sizes) {
+        SCOPED_TRACE(testing::Message() << "refills of " << piece << " bytes");
+        const std::string word(piece, 'w');
+        trickling_input source(word + "\nnext", piece);
+        std::streambuf* previous = std::cin.rdbuf(&source);
+        std::string first, second;
+        bool got_first = read_word(first), got_second = read_word(second);
+        std::cin.rdbuf(previous);
+        std::cin.clear();
+
+        EXPECT_TRUE(got_first && got_second);
+        EXPECT_EQ(first, word.substr(0, kept_word_length));
+        EXPECT_EQ(second, "next");
+    }
+}
+
+TEST(reading, whitespace_ending_where_a_refill_ends_is_skipped_up_to_the_next_word_or_letter)
+{
+    for (std::size_t piece : refill_sizes) {
+        SCOPED_TRACE(testing::Message() << "refills of " << piece << " bytes");
+        trickling_input spaces(std::string(piece, ' ') + "word ", piece);
+        trickling_input line_feeds(std::string(piece, '\n') + "yes", piece);
+        std::string word, rest;
+        char letter = '?';
+        std::streambuf* previous = std::cin.rdbuf(&spaces);
+        bool got_word = read_word(word);
+        std::cin.rdbuf(&line_feeds);
+        bool got_letter = read_letter(letter), got_rest = read_word(rest);
+        std::cin.rdbuf(previous);
+        std::cin.clear();
+
+        EXPECT_TRUE(got_word && got_letter && got_rest);
+        EXPECT_EQ(word, "word");
+        EXPECT_EQ(letter, 'y');
+        EXPECT_EQ(rest, "es");
+    }
+}
+
 // Yields the end of input once, then more bytes, the way a terminal does after
 // Ctrl-D, and counts how often it is asked for more.
 class terminal_like_input : public std::streambuf {

@@ -3,14 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
 #include "platform.h"
 
 namespace {
 
-constexpr std::size_t buffer_size = 64 * 1024;
+// Output goes out in pieces the size of a pipe's buffer on Linux: a larger
+// write to a pipe would wait halfway for the reader, where the program could
+// be working while the reader takes what was written.
+constexpr std::size_t output_size = 64 * 1024;
+
+// Input comes in larger pieces: a long script or word takes half as many reads.
+constexpr std::size_t input_size = 128 * 1024;
 
 [[noreturn]] void fail_to_write(const char* reason)
 {
@@ -33,7 +41,7 @@ void write_all(const char* data, std::size_t size)
 // Collects output and writes it in large pieces.
 class output_buffer : public std::streambuf {
 public:
-    output_buffer() { setp(buffer_, buffer_ + buffer_size); }
+    output_buffer() { setp(buffer_, buffer_ + output_size); }
 
 protected:
     int_type overflow(int_type c) override
@@ -62,12 +70,12 @@ protected:
     int sync() override
     {
         write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(buffer_, buffer_ + buffer_size);
+        setp(buffer_, buffer_ + output_size);
         return 0;
     }
 
 private:
-    char buffer_[buffer_size];
+    char buffer_[output_size];
 };
 
 // Reads standard input in large pieces. Whatever was written so far is made
@@ -89,7 +97,7 @@ protected:
         if (ended_)
             return traits_type::eof();
         output_.pubsync();
-        std::size_t got = platform::read_input(buffer_, buffer_size);
+        std::size_t got = platform::read_input(buffer_, input_size);
         if (got == 0) {
             // Closed, unreadable or hung up counts as the end, never as a retry.
             ended_ = true;
@@ -103,17 +111,18 @@ private:
     std::streambuf& output_;
     const bool terminal_;
     bool ended_ = false;
-    char buffer_[buffer_size];
+    char buffer_[input_size];
 };
 
 } // namespace
 
 int run_on_standard_streams(int (*dialogue)())
 {
-    output_buffer output;
-    input_buffer input(output);
-    std::streambuf* previous_output = std::cout.rdbuf(&output);
-    std::streambuf* previous_input = std::cin.rdbuf(&input);
+    // On the heap: the buffers are too large for the stack.
+    auto output = std::make_unique<output_buffer>();
+    auto input = std::make_unique<input_buffer>(*output);
+    std::streambuf* previous_output = std::cout.rdbuf(output.get());
+    std::streambuf* previous_input = std::cin.rdbuf(input.get());
 
     int status = dialogue();
 
@@ -125,6 +134,9 @@ int run_on_standard_streams(int (*dialogue)())
 
 bool reads_a_terminal()
 {
-    auto* input = dynamic_cast<input_buffer*>(std::cin.rdbuf());
-    return input && input->reads_a_terminal();
+    // The exact type, which is cheaper to check than a cast down that looks
+    // for a base; nothing derives from input_buffer.
+    std::streambuf* input = std::cin.rdbuf();
+    return input && typeid(*input) == typeid(input_buffer) &&
+           static_cast<input_buffer*>(input)->reads_a_terminal();
 }
