@@ -2,7 +2,7 @@
 # here from the sources that Debian's googletest package installs. Either way
 # the tests need a way to run Windows programs on this host.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(FATAL_ERROR "The tests run under Wine, which was not found: install wine64, "
+  message(FATAL_ERROR "The tests run under Wine (with setarch), which was not found: install wine64, "
                       "or configure with -DBUILD_TESTING=OFF to build only the program.")
 endif()
 

@@ -20,18 +20,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # programs need none of MinGW's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Debian's wine64 package installs the 64-bit loader outside PATH, and without
-# Wine's preloader, which keeps free the addresses a Windows process needs:
-# with the address space randomised, a process start then fails now and then
-# ("failed to map the shared user data"). setarch -R turns randomising off
-# for Wine and every process it starts.
+# Debian's wine64 package installs the 64-bit loader outside PATH. Programs
+# run under it through run_under_wine.sh, which says why; the console test
+# runs it at a terminal as WINE_COMMAND.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(SETARCH setarch)
 if(WINE AND SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh ${WINE})
   set(WINE_COMMAND ${SETARCH} -R ${WINE})
-elseif(WINE)
-  set(WINE_COMMAND ${WINE})
-endif()
-if(WINE_COMMAND)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${WINE_COMMAND})
 endif()
