@@ -69,14 +69,24 @@ BOOL WINAPI on_console_event(DWORD)
     return FALSE;
 }
 
-// A system message as the reason for a write error, without its line end.
+// The system's message for an error, or 0 when it has none in that language.
+DWORD format_message(DWORD error, DWORD language, char** text)
+{
+    return FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                          nullptr, error, language, reinterpret_cast<char*>(text), 0, nullptr);
+}
+
+// A system message as the reason for a write error, without its line end: in
+// English, as on Linux, where the program's C locale gives English reasons,
+// or in the system's own language where English messages are not installed.
 // The program ends right after reporting it, so the text is never freed.
 const char* reason_for(DWORD error)
 {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length = format_message(error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), &text);
+    if (length == 0)
+        length = format_message(error, 0, &text);
     if (length == 0) {
         constexpr std::size_t room = 32;
         text = static_cast<char*>(LocalAlloc(LMEM_FIXED, room));
