@@ -5,8 +5,7 @@
 
 #include <csignal>
 #include <string>
-
-#include <sys/wait.h>
+#include <vector>
 
 #include "expected_texts.h"
 #include "program_runner.h"
@@ -15,6 +14,35 @@ namespace {
 
 using namespace expected;
 const std::string leave_and_farewell = leave_question + farewell;
+
+// What each system says and does when output goes wrong. A reader that goes
+// away ends the program by SIGPIPE on POSIX systems; Windows has no such
+// signal, and the program ends itself, quietly, with status 1. Wine words some
+// of Windows' messages differently: either wording is the system's.
+struct system_ways {
+    std::vector<std::string> unwritable_reasons;
+    std::vector<std::string> closed_output_reasons;
+    int lost_reader_exit_code;
+    int lost_reader_signal;
+};
+#ifdef _WIN32
+const system_ways this_system = {
+    {"Access is denied.",      "Access denied." },
+    {"The handle is invalid.", "Invalid handle."},
+    1, 0
+};
+#else
+const system_ways this_system = {{"No space left on device"}, {"Bad file descriptor"}, -1, SIGPIPE};
+#endif
+
+testing::AssertionResult is_write_error(const std::string& errors,
+                                        const std::vector<std::string>& reasons)
+{
+    for (const std::string& reason : reasons)
+        if (errors == "pobblewick: write error: " + reason + "\n")
+            return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "standard error: " << testing::PrintToString(errors);
+}
 
 TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
@@ -25,7 +53,7 @@ TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
                   "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
                   nudge + prompt + leave_and_farewell);
     EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(WIFEXITED(run.wait_status));
+    EXPECT_EQ(run.killed_by, 0);
     EXPECT_EQ(exit_status(run), 0);
 }
 
@@ -77,6 +105,15 @@ TEST(program, answers_many_scripted_commands_in_order)
     EXPECT_EQ(exit_status(run), 0);
 }
 
+TEST(program, takes_ctrl_z_from_a_pipe_as_a_byte_of_a_word)
+{
+    // Only a console line that begins with Ctrl-Z ends the input on Windows.
+    program_run run = run_program("\x1a\r\nhelp\x1a\nquit\ny\n");
+    EXPECT_EQ(run.output, first_screen + invalid_command + prompt + invalid_command + prompt +
+                              leave_and_farewell);
+    EXPECT_EQ(exit_status(run), 0);
+}
+
 TEST(program, with_standard_input_closed_ends_as_at_the_end_of_input)
 {
     program_run run = run_program("", output_to::pipe, input_from::closed);
@@ -91,31 +128,31 @@ TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
     std::string endless;
     for (int i = 0; i < 1000000; ++i)
         endless += "help\n";
-    program_run run = run_program(endless, output_to::dev_full);
-    EXPECT_EQ(run.errors, "pobblewick: write error: No space left on device\n");
+    program_run run = run_program(endless, output_to::unwritable);
+    EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
     EXPECT_EQ(exit_status(run), 1);
     EXPECT_LT(run.input_fed, 1u << 20);
 }
 
 TEST(program, a_confirmed_leave_still_ends_with_status_1_when_output_failed)
 {
-    program_run run = run_program("quit\ny\n", output_to::dev_full);
-    EXPECT_EQ(run.errors, "pobblewick: write error: No space left on device\n");
+    program_run run = run_program("quit\ny\n", output_to::unwritable);
+    EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
     EXPECT_EQ(exit_status(run), 1);
 }
 
 TEST(program, with_standard_output_closed_exits_1)
 {
     program_run run = run_program("quit\ny\n", output_to::closed);
-    EXPECT_EQ(run.errors, "pobblewick: write error: Bad file descriptor\n");
+    EXPECT_TRUE(is_write_error(run.errors, this_system.closed_output_reasons));
     EXPECT_EQ(exit_status(run), 1);
 }
 
-TEST(program, ends_quietly_by_sigpipe_when_nobody_reads_its_output)
+TEST(program, ends_quietly_when_nobody_reads_its_output)
 {
     program_run run = run_program("help\nquit\ny\n", output_to::pipe_nobody_reads);
-    EXPECT_TRUE(WIFSIGNALED(run.wait_status));
-    EXPECT_EQ(WTERMSIG(run.wait_status), SIGPIPE);
+    EXPECT_EQ(run.killed_by, this_system.lost_reader_signal);
+    EXPECT_EQ(exit_status(run), this_system.lost_reader_exit_code);
     EXPECT_EQ(run.errors, "");
 }
 

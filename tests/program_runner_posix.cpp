@@ -45,7 +45,7 @@ program_run run_program(const std::string& input, output_to output, input_from f
             close(in[0]);
             in[0] = -1;
         }
-        if (output == output_to::dev_full) {
+        if (output == output_to::unwritable) {
             close(out[1]);
             out[1] = open("/dev/full", O_WRONLY);
         } else if (output == output_to::closed) {
@@ -114,12 +114,15 @@ program_run run_program(const std::string& input, output_to output, input_from f
             }
         }
     }
-    waitpid(child, &run.wait_status, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.killed_by = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.input_fed = fed;
     return run;
 }
 
 int exit_status(const program_run& run)
 {
-    return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
+    return run.exit_code;
 }

@@ -1,0 +1,238 @@
+// The console's calls on Windows: ReadFile, ReadConsoleA and WriteFile on the
+// standard handles, and the console's input mode with a control handler for
+// the hidden entry. The C runtime's descriptors are never used, so no text
+// mode can add a carriage return or stop at a Ctrl-Z: every byte passes as
+// it is.
+
+#include "platform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "end_of_input.h"
+
+namespace {
+
+// Older consoles refuse a read or a write much larger than this; a line typed
+// at a console is far shorter.
+constexpr DWORD console_piece = 16 * 1024;
+
+// What the console control handler needs to put the console back. The
+// handler runs on a thread of its own that can reach nothing else, so this
+// lives in static storage; it is the program's only such state.
+struct hidden_console {
+    std::atomic<bool> echo_off{false}; // the console's echo is off, by us
+    std::atomic<DWORD> normal_mode{0}; // the input mode to put back
+    bool hiding = false;               // between hide_typing and show_typing
+};
+hidden_console console;
+
+// The standard handle, or nullptr when there is none: a process may be
+// started with a standard handle closed or never given.
+HANDLE standard_handle(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+// Called from the control handler's thread too.
+void turn_echo_back_on()
+{
+    if (console.echo_off.exchange(false))
+        SetConsoleMode(standard_handle(STD_INPUT_HANDLE), console.normal_mode.load());
+}
+
+// Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
+// down: the console gets its echo back, then the next handler (by default the
+// system's, which ends the process) deals with the event as it would have.
+// An event the process ignores never reaches the handler.
+BOOL WINAPI on_console_event(DWORD)
+{
+    turn_echo_back_on();
+    return FALSE;
+}
+
+// The system's message for an error, or 0 when it has none in that language.
+DWORD format_message(DWORD error, DWORD language, char** text)
+{
+    return FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                          nullptr, error, language, reinterpret_cast<char*>(text), 0, nullptr);
+}
+
+// A system message as the reason for a write error, without its line end: in
+// English, as on Linux, where the program's C locale gives English reasons,
+// or in the system's own language where English messages are not installed.
+// The program ends right after reporting it, so the text is never freed.
+const char* reason_for(DWORD error)
+{
+    char* text = nullptr;
+    DWORD length = format_message(error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), &text);
+    if (length == 0)
+        length = format_message(error, 0, &text);
+    if (length == 0) {
+        constexpr std::size_t room = 32;
+        text = static_cast<char*>(LocalAlloc(LMEM_FIXED, room));
+        if (!text)
+            return "unknown error";
+        std::snprintf(text, room, "error %lu", static_cast<unsigned long>(error));
+        return text;
+    }
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n'))
+        text[--length] = '\0';
+    return text;
+}
+
+// The pipe that standard output goes to was closed by its reader (as when
+// `pobblewick | more` is left early). Windows has no SIGPIPE to end the
+// program, so it ends itself the quiet way: no message, status 1.
+[[noreturn]] void end_for_lost_reader()
+{
+    platform::show_typing();
+    std::_Exit(1);
+}
+
+bool is_lost_reader(DWORD error)
+{
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+// One read of a console: a line, in line input mode. Ctrl-C or Ctrl-Break
+// cuts a read short with nothing read; the control handlers end the program
+// meanwhile, on their own thread, so the read is made again rather than taken
+// as the end of input (which would race them to exit with status 0). The
+// pause keeps a console that keeps cutting reads short from being a spin.
+std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
+{
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, console_piece));
+    for (;;) {
+        DWORD got = 0;
+        SetLastError(ERROR_SUCCESS);
+        if (!ReadConsoleA(input, buffer, wanted, &got, nullptr))
+            return 0;
+        if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+            Sleep(100);
+            continue;
+        }
+        return ends_input(std::string_view(buffer, got), true) ? 0 : got;
+    }
+}
+
+// One read of a pipe or a file. The end of a pipe is a failed read
+// (ERROR_BROKEN_PIPE); a successful read of nothing from a pipe is a writer's
+// empty write, not the end.
+std::size_t read_file(HANDLE input, char* buffer, std::size_t size)
+{
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+    bool pipe = GetFileType(input) == FILE_TYPE_PIPE;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(input, buffer, wanted, &got, nullptr))
+            return 0; // the end, unreadable or invalid: never a retry
+        if (got == 0 && pipe)
+            continue;
+        return ends_input(std::string_view(buffer, got), false) ? 0 : got;
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+bool input_is_terminal()
+{
+    HANDLE input = standard_handle(STD_INPUT_HANDLE);
+    return input && is_console(input);
+}
+
+std::size_t read_input(char* buffer, std::size_t size)
+{
+    HANDLE input = standard_handle(STD_INPUT_HANDLE);
+    if (!input)
+        return 0;
+    return is_console(input) ? read_console(input, buffer, size) : read_file(input, buffer, size);
+}
+
+const char* write_output(const char* data, std::size_t size)
+{
+    HANDLE output = standard_handle(STD_OUTPUT_HANDLE);
+    if (!output)
+        return reason_for(ERROR_INVALID_HANDLE);
+    std::size_t piece = GetFileType(output) == FILE_TYPE_CHAR ? console_piece : MAXDWORD;
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(output, data, static_cast<DWORD>(std::min(size, piece)), &written,
+                       nullptr)) {
+            DWORD error = GetLastError();
+            if (is_lost_reader(error))
+                end_for_lost_reader();
+            return reason_for(error);
+        }
+        if (written == 0)
+            return reason_for(ERROR_WRITE_FAULT);
+        data += written;
+        size -= written;
+    }
+    return nullptr;
+}
+
+void write_error_output(const char* data, std::size_t size)
+{
+    HANDLE errors = standard_handle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    while (errors && size > 0 &&
+           WriteFile(errors, data, static_cast<DWORD>(std::min<std::size_t>(size, console_piece)),
+                     &written, nullptr) &&
+           written > 0) {
+        data += written;
+        size -= written;
+    }
+}
+
+void hide_typing()
+{
+    if (console.hiding)
+        return;
+    HANDLE input = standard_handle(STD_INPUT_HANDLE);
+    DWORD normal;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    console.hiding = true;
+    if (!input || !GetConsoleMode(input, &normal))
+        return;
+    console.normal_mode = normal;
+    // Marked first, so that a Ctrl-C pressed while the mode changes still
+    // finds it to put back. Line input and Ctrl-C handling stay as they are,
+    // and the mode is set without flushing: words typed ahead are the next
+    // entries.
+    console.echo_off = true;
+    if (!SetConsoleMode(input, normal & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)))
+        console.echo_off = false;
+}
+
+void show_typing()
+{
+    if (!console.hiding)
+        return;
+    turn_echo_back_on();
+    console.hiding = false;
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+} // namespace platform

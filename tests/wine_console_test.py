@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The Windows program at a real console: Wine's, at a terminal driven by tmux.
+
+    wine_console_test.py TMUX WINE-COMMAND... PROGRAM.EXE
+
+Wine gives a console program started at a terminal a console of its own and
+draws it there, so what tmux shows is what a person at that console sees.
+Wine keeps the terminal in its own mode and puts it back itself when the
+program exits, so only what happens while the program runs can be seen here.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROMPT = "What is thy bidding, O Master?\n>"
+ROOT_PROMPT = "Enter root password:"
+REFUSAL = "Pff.  That password is SO obvious--try something harder."
+PARTING = "Sure, give up.  Whatever--I'll be waiting when you get smarter."
+CALC_REFUSAL = "Calculate??  Calculate?????"
+LEAVE_QUESTION = "Do you really want to leave? (y/n)"
+FAREWELL = "See ya 'round!"
+SECRET = "s3cr3t"
+
+
+class console:
+    """The program on a tmux server of its own, one pane of 80 by 24."""
+
+    def __init__(self, tmux, command, folder, name):
+        self.tmux = [tmux, "-S", os.path.join(folder, name), "-f", os.path.join(folder, "conf")]
+        self.name = name
+        self.tell("new-session", "-d", "-s", name, "-x", "80", "-y", "24", *command)
+
+    def tell(self, *words):
+        return subprocess.run(self.tmux + list(words), check=True, capture_output=True,
+                              text=True).stdout
+
+    def screen(self):
+        # Without the blank lines below the text.
+        return self.tell("capture-pane", "-p", "-t", self.name).rstrip("\n")
+
+    def type(self, text):
+        self.tell("send-keys", "-t", self.name, "-l", text)
+
+    def press(self, key):
+        self.tell("send-keys", "-t", self.name, key)
+
+    def ending(self):
+        """"status N" or "signal N" once the program (Wine) has ended, else "".
+        tmux may see the terminal close before it learns the status."""
+        status, signal = self.tell("display-message", "-p", "-t", self.name,
+                                   "#{pane_dead_status}|#{pane_dead_signal}").strip().split("|")
+        return f"status {status}" if status else f"signal {signal}" if signal else ""
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+
+
+failures = []
+
+
+def check(condition, what, shown):
+    if not condition:
+        failures.append(f"{what}; the console showed:\n{shown}\n")
+    return condition
+
+
+def wait_until(session, ready, what, seconds=30):
+    """Waits until ready(screen) holds, for a generous while at most (Wine's
+    first start in a fresh prefix is slow); returns whether it came."""
+    deadline = time.monotonic() + seconds
+    while True:
+        shown = session.screen()
+        if ready(shown):
+            return True
+        if time.monotonic() > deadline:
+            return check(False, f"no {what}", shown)
+        time.sleep(0.1)
+
+
+def ends_with(text):
+    return lambda shown: shown.endswith(text)
+
+
+def hidden_entry_and_give_up(session):
+    """An entry at the root prompt is not shown as it is typed, nor after
+    Enter, nor when typed ahead; after the give-up letter typing shows again."""
+    wait_until(session, ends_with(PROMPT), "first prompt")
+    # At the command prompt typing shows, so the checks below could see it.
+    session.type("help")
+    if not wait_until(session, ends_with(PROMPT + "help"), "typing shown at the prompt"):
+        return
+    session.press("Enter")
+    wait_until(session, lambda s: s.count(PROMPT) == 2, "second prompt")
+
+    session.type("root")
+    session.press("Enter")
+    if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
+        return
+    session.type(SECRET)
+    time.sleep(1)
+    check(SECRET not in session.screen(), "the entry showed as it was typed", session.screen())
+    session.press("Enter")
+    wait_until(session, ends_with(REFUSAL + "\n" + ROOT_PROMPT), "refusal")
+    check(SECRET not in session.screen(), "the entry showed after Enter", session.screen())
+
+    # Two entries on one line, typed before the program asks: both refused,
+    # neither lost nor shown.
+    session.type("one two")
+    session.press("Enter")
+    wait_until(session, lambda s: s.count(REFUSAL) == 3 and s.endswith(ROOT_PROMPT),
+               "refusals of both entries typed ahead")
+    shown = session.screen()
+    check("one" not in shown and "two" not in shown, "entries typed ahead showed", shown)
+
+    session.type("q")
+    session.press("Enter")
+    if not wait_until(session, ends_with(PARTING + "\n\n" + PROMPT), "parting words"):
+        return
+    session.type("calc")
+    wait_until(session, ends_with(PROMPT + "calc"), "typing shown again after the give-up letter")
+    session.press("Enter")
+    wait_until(session, lambda s: CALC_REFUSAL in s and s.endswith(PROMPT), "calc refusal")
+
+    session.type("quit")
+    session.press("Enter")
+    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
+    session.type("y")
+    session.press("Enter")
+    if wait_until(session, lambda s: session.ending(), "end of the program"):
+        check(FAREWELL in session.screen(), "no farewell", session.screen())
+        check(session.ending() == "status 0", f"ended by {session.ending()}", session.screen())
+
+
+def ctrl_c_at_hidden_entry(session):
+    """Ctrl-C at the root prompt ends the program through the system's own
+    handler, after the program's has put the console's mode back (which only
+    Windows itself could show)."""
+    wait_until(session, ends_with(PROMPT), "first prompt")
+    session.type("root")
+    session.press("Enter")
+    if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
+        return
+    session.press("C-c")
+    if wait_until(session, lambda s: session.ending(), "end of the program after Ctrl-C"):
+        check(session.screen().endswith(ROOT_PROMPT), "more written after Ctrl-C",
+              session.screen())
+
+
+def main():
+    tmux, wine, program = sys.argv[1], sys.argv[2:-1], sys.argv[-1]
+    os.environ["WINEDEBUG"] = "-all"
+    folder = tempfile.mkdtemp(prefix="pobblewick-console-")
+    try:
+        with open(os.path.join(folder, "conf"), "w") as conf:
+            # Kept after the program ends, to read its last screen and status.
+            conf.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
+        for name, run in [("hidden", hidden_entry_and_give_up), ("ctrl_c", ctrl_c_at_hidden_entry)]:
+            session = console(tmux, wine + [program], folder, name)
+            try:
+                run(session)
+            finally:
+                session.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
