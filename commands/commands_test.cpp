@@ -64,9 +64,20 @@ TEST(become_root, stops_at_the_end_of_input)
 }
 
 struct quiz_case {
+    const char* name;
     const char* answers;
     std::string after_questions;
 };
+
+void PrintTo(const quiz_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string quiz_case_name(const testing::TestParamInfo<quiz_case>& info)
+{
+    return info.param.name;
+}
 
 class tux_quiz_replies : public testing::TestWithParam<quiz_case> {};
 
@@ -81,27 +92,32 @@ TEST_P(tux_quiz_replies, match_the_combination_of_answers)
 INSTANTIATE_TEST_SUITE_P(
     all_eight_combinations, tux_quiz_replies,
     testing::Values(
-        quiz_case{"y\ny\ny\n", "My, but you are a well-rounded individual!"},
-        quiz_case{"n\nn\nn\n",
+        quiz_case{"all_yes", "y\ny\ny\n", "My, but you are a well-rounded individual!"},
+        quiz_case{"all_no", "n\nn\nn\n",
                   "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
                       nudge},
-        quiz_case{"y\ny\nn\n", "Ah, so you DO know Tux!"},
-        quiz_case{"y\nn\ny\n", "I wonder if penguins like tapioca pudding..." + nudge},
-        quiz_case{"n\ny\ny\n", "Don't get pudding on that keyboard!"},
-        quiz_case{"y\nn\nn\n", "I like penguins, too." + nudge},
-        quiz_case{"n\ny\nn\n", "Well, two out of three istn't bad.  I prefer hamsters anyway."},
-        quiz_case{"n\nn\ny\n", "Ever tried playing football with a penguin?" + nudge}));
+        quiz_case{"all_but_tapioca", "y\ny\nn\n", "Ah, so you DO know Tux!"},
+        quiz_case{"all_but_linux", "y\nn\ny\n",
+                  "I wonder if penguins like tapioca pudding..." + nudge},
+        quiz_case{"all_but_penguins", "n\ny\ny\n", "Don't get pudding on that keyboard!"},
+        quiz_case{"only_penguins", "y\nn\nn\n", "I like penguins, too." + nudge},
+        quiz_case{"only_linux", "n\ny\nn\n",
+                  "Well, two out of three istn't bad.  I prefer hamsters anyway."},
+        quiz_case{"only_tapioca", "n\nn\ny\n",
+                  "Ever tried playing football with a penguin?" + nudge}),
+    quiz_case_name);
 
 // Only a lone lower-case y is yes: these all count as three noes.
 INSTANTIATE_TEST_SUITE_P(
     answers_that_are_not_yes, tux_quiz_replies,
     testing::Values(
-        quiz_case{"Y\nyes\nyy\n",
+        quiz_case{"capital_y_yes_and_yy", "Y\nyes\nyy\n",
                   "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
                       nudge},
-        quiz_case{"\xff\nY\n\x79\xcc\x81\n",
+        quiz_case{"high_byte_capital_y_and_y_with_an_accent", "\xff\nY\n\x79\xcc\x81\n",
                   "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
-                      nudge}));
+                      nudge}),
+    quiz_case_name);
 
 TEST(tux_quiz, three_answers_on_one_line_answer_all_three_questions)
 {

@@ -14,6 +14,25 @@ namespace {
 
 using namespace std::string_literals;
 
+// Names each whitespace byte in the names of the tests that take one.
+std::string whitespace_name(const testing::TestParamInfo<char>& info)
+{
+    switch (info.param) {
+    case ' ':
+        return "space";
+    case '\t':
+        return "tab";
+    case '\n':
+        return "line_feed";
+    case '\v':
+        return "vertical_tab";
+    case '\f':
+        return "form_feed";
+    default:
+        return "carriage_return";
+    }
+}
+
 // Every whitespace byte, each on its own: before, between and after words.
 class whitespace_byte : public testing::TestWithParam<char> {};
 
@@ -43,7 +62,7 @@ TEST_P(whitespace_byte, ending_a_word_is_left_for_the_next_read)
 }
 
 INSTANTIATE_TEST_SUITE_P(six_ascii_bytes, whitespace_byte,
-                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'));
+                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'), whitespace_name);
 
 TEST(read_word, keeps_every_other_byte_in_the_word)
 {
@@ -143,7 +162,7 @@ TEST_P(whitespace_in_odd_word, ends_the_word_wherever_it_stands)
 }
 
 INSTANTIATE_TEST_SUITE_P(six_ascii_bytes, whitespace_in_odd_word,
-                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'));
+                         testing::Values(' ', '\t', '\n', '\v', '\f', '\r'), whitespace_name);
 
 // Hands out its text a few bytes per refill, or, with pieces of 0, a byte at a
 // time without any buffer, as an unbuffered stream does.
@@ -207,7 +226,11 @@ TEST_P(input_in_pieces, gives_the_same_words_and_letters)
 }
 
 INSTANTIATE_TEST_SUITE_P(unbuffered_and_small_buffers, input_in_pieces,
-                         testing::Values(0, 1, 2, 3, 7, 64));
+                         testing::Values(0, 1, 2, 3, 7, 64),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == 0 ? std::string("unbuffered")
+                                                    : "pieces_of_" + std::to_string(info.param);
+                         });
 
 // Words, whitespace and letters that end exactly where what the buffer holds
 // ends, with the next bytes coming only from the next refill.

@@ -63,6 +63,11 @@ struct ending {
     std::string output_after_first_screen;
 };
 
+void PrintTo(const ending& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
 class program_at_end_of_input : public testing::TestWithParam<ending> {};
 
 TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
