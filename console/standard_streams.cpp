@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform.h"
+#include "wipe.h"
 
 namespace {
 
@@ -82,6 +85,15 @@ public:
 
     bool reads_a_terminal() const { return terminal_; }
 
+    void write_again_after_stop(std::string_view prompt) { again_ = prompt; }
+
+    // Each byte once: an entry after entry must not wipe the buffer over again.
+    void wipe_taken()
+    {
+        wipe(eback() + wiped_, static_cast<std::size_t>(gptr() - eback()) - wiped_);
+        wiped_ = static_cast<std::size_t>(gptr() - eback());
+    }
+
 protected:
     int_type underflow() override
     {
@@ -89,7 +101,19 @@ protected:
         if (ended_)
             return traits_type::eof();
         output_.pubsync();
+        std::size_t before = static_cast<std::size_t>(egptr() - eback());
         std::size_t got = platform::read_input(buffer_, buffer_size);
+        while (got == platform::continued_while_waiting) {
+            // Continued at a hidden prompt: show the user where they are.
+            output_.sputn(again_.data(), static_cast<std::streamsize>(again_.size()));
+            output_.pubsync();
+            got = platform::read_input(buffer_, buffer_size);
+        }
+        // All of the last read has been taken; what the new one does not
+        // overwrite may still hold part of an entry.
+        if (got < before)
+            wipe(buffer_ + got, before - got);
+        wiped_ = 0;
         if (got == 0) {
             // Closed, unreadable or hung up counts as the end, never as a retry.
             ended_ = true;
@@ -103,17 +127,25 @@ private:
     std::streambuf& output_;
     const bool terminal_;
     bool ended_ = false;
+    std::string_view again_;
+    std::size_t wiped_ = 0; // how much of the get area wipe_taken has wiped
     char buffer_[buffer_size];
 };
+
+input_buffer* standard_input()
+{
+    return dynamic_cast<input_buffer*>(std::cin.rdbuf());
+}
 
 } // namespace
 
 int run_on_standard_streams(int (*dialogue)())
 {
-    output_buffer output;
-    input_buffer input(output);
-    std::streambuf* previous_output = std::cout.rdbuf(&output);
-    std::streambuf* previous_input = std::cin.rdbuf(&input);
+    // Off the stack, whose limit may be smaller than the two buffers.
+    auto output = std::make_unique<output_buffer>();
+    auto input = std::make_unique<input_buffer>(*output);
+    std::streambuf* previous_output = std::cout.rdbuf(output.get());
+    std::streambuf* previous_input = std::cin.rdbuf(input.get());
 
     int status = dialogue();
 
@@ -125,6 +157,18 @@ int run_on_standard_streams(int (*dialogue)())
 
 bool reads_a_terminal()
 {
-    auto* input = dynamic_cast<input_buffer*>(std::cin.rdbuf());
+    input_buffer* input = standard_input();
     return input && input->reads_a_terminal();
+}
+
+void write_again_after_stop(std::string_view prompt)
+{
+    if (input_buffer* input = standard_input())
+        input->write_again_after_stop(prompt);
+}
+
+void wipe_taken_input()
+{
+    if (input_buffer* input = standard_input())
+        input->wipe_taken();
 }
