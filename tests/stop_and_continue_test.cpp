@@ -9,8 +9,10 @@
 #include <ostream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "expected_texts.h"
 #include "job_control.h"
@@ -91,6 +93,30 @@ INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
                          testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true},
                                          stop_case{"nobody_touches_the_terminal_meanwhile", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
+    close(output[1]);
+    EXPECT_EQ(read_until(output[0], prompt), first_screen);
+    type_keys(session, "root\r");
+    EXPECT_EQ(read_until(output[0], root_prompt), root_prompt);
+    ASSERT_TRUE(eventually([&] { return !echo_is_on(session) && is_asleep(session.program); }));
+
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+    type_keys(session, "after\rq\rquit\ry\r");
+    EXPECT_EQ(read_until(output[0], ""),
+              refusal + root_prompt + parting + prompt + leave_question + farewell);
+    status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    close(output[0]);
+}
 
 TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
 {
