@@ -87,7 +87,8 @@ public:
 
     void write_again_after_stop(std::string_view prompt) { again_ = prompt; }
 
-    // Each byte once: an entry after entry must not wipe the buffer over again.
+    // Only what was taken since the last call: wiping all that was taken after
+    // every entry would cost a pass over the buffer for each entry of a script.
     void wipe_taken()
     {
         wipe(eback() + wiped_, static_cast<std::size_t>(gptr() - eback()) - wiped_);
