@@ -6,10 +6,13 @@
 
 void hide_typing(std::string_view prompt)
 {
-    platform::stop_core_dumps();
     // A test or a fuzzer that points std::cin at prepared text has no terminal
-    // to change, whatever standard input happens to be.
+    // to change, whatever standard input happens to be. Core dumps matter only
+    // at a terminal too: there each entry comes into memory while the prompt
+    // waits for it, whereas a script's entries sit in the input buffer before
+    // the prompt and after it, and a script may ask for many prompts.
     if (reads_a_terminal()) {
+        platform::stop_core_dumps();
         write_again_after_stop(prompt);
         platform::hide_typing();
     }

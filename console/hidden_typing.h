@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-// Between hide_typing and show_typing no core dump is written, and while
-// standard input is a terminal read by the program's own console streams, the
+// Between hide_typing and show_typing, while standard input is a terminal
+// read by the program's own console streams, no core dump is written and the
 // terminal does not echo what is typed; line editing and Ctrl-C still work,
 // and nothing typed ahead is lost. The terminal is put back as it was by
 // show_typing, and also if the program is ended or stopped by a signal
 // meanwhile; after any stop, typing is hidden again when the program is
 // continued, and if it was waiting for an entry, prompt is written again.
-// Anywhere else these change nothing but the core dumps.
+// Anywhere else these do nothing at all.
 void hide_typing(std::string_view prompt);
 void show_typing();
 

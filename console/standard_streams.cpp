@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform.h"
 #include "wipe.h"
@@ -133,9 +134,12 @@ private:
     char buffer_[buffer_size];
 };
 
+// typeid rather than dynamic_cast: this is asked once for every entry read at
+// the root prompt, and no class derives from input_buffer.
 input_buffer* standard_input()
 {
-    return dynamic_cast<input_buffer*>(std::cin.rdbuf());
+    std::streambuf* in = std::cin.rdbuf();
+    return in && typeid(*in) == typeid(input_buffer) ? static_cast<input_buffer*>(in) : nullptr;
 }
 
 } // namespace
