@@ -1,19 +1,28 @@
 #include "commands.h"
 
+#include <string_view>
+
 #include "console_io.h"
 #include "hidden_typing.h"
 
 namespace {
 
-// Asks until the give-up word is entered; false if the input ends first.
+constexpr std::string_view root_prompt = "Enter root password:\n";
+
+// Asks until the give-up word is entered; false if the input ends first. Each
+// entry is wiped as soon as it has been compared.
 bool refuse_until_given_up()
 {
     std::string entry;
+    entry.reserve(kept_word_length);
     for (;;) {
-        write_text("Enter root password:\n");
-        if (!read_word(entry))
+        write_text(root_prompt);
+        bool read = read_word(entry);
+        bool given_up = read && entry == give_up_word;
+        forget_entry(entry);
+        if (!read)
             return false;
-        if (entry == give_up_word)
+        if (given_up)
             return true;
         write_text("Pff.  That password is SO obvious--try something harder.\n");
     }
@@ -23,8 +32,9 @@ bool refuse_until_given_up()
 
 std::string become_root(std::string)
 {
-    // Whoever believes the prompt may type a real password: keep it off the screen.
-    hide_typing();
+    // Whoever believes the prompt may type a real password: keep it off the
+    // screen, out of memory and out of core dumps.
+    hide_typing(root_prompt);
     bool gave_up = refuse_until_given_up();
     show_typing();
     if (gave_up)

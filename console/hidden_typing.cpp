@@ -2,16 +2,34 @@
 
 #include "platform.h"
 #include "standard_streams.h"
+#include "wipe.h"
 
-// A test or a fuzzer that points std::cin at prepared text has no terminal to
-// change, whatever standard input happens to be.
-void hide_typing()
+void hide_typing(std::string_view prompt)
 {
-    if (reads_a_terminal())
+    // A test or a fuzzer that points std::cin at prepared text has no terminal
+    // to change, whatever standard input happens to be. Core dumps matter only
+    // at a terminal too: there each entry comes into memory while the prompt
+    // waits for it, whereas a script's entries sit in the input buffer before
+    // the prompt and after it, and a script may ask for many prompts.
+    if (reads_a_terminal()) {
+        platform::stop_core_dumps();
+        write_again_after_stop(prompt);
         platform::hide_typing();
+    }
 }
 
 void show_typing()
 {
     platform::show_typing();
+    write_again_after_stop({});
+    platform::allow_core_dumps();
+}
+
+void forget_entry(std::string& entry)
+{
+    // The whole capacity: a read may copy a few bytes past the word into it.
+    entry.resize(entry.capacity());
+    wipe(entry.data(), entry.size());
+    entry.clear();
+    wipe_taken_input();
 }

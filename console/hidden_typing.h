@@ -1,11 +1,23 @@
-// Hiding what the user types, for entries that may be secrets.
+// Keeping entries that may be secrets off the screen, out of memory and out of
+// core dumps.
 #pragma once
 
-// While typing is hidden and standard input is a terminal read by the
-// program's own console streams, the terminal does not echo what is typed;
-// line editing and Ctrl-C still work, and nothing typed ahead is lost. The
-// terminal is put back as it was by show_typing, and also if the program is
-// ended or stopped by a signal meanwhile; after a stop, typing is hidden again
-// when the program is continued. Anywhere else these do nothing at all.
-void hide_typing();
+#include <string>
+#include <string_view>
+
+// Between hide_typing and show_typing, while standard input is a terminal
+// read by the program's own console streams, no core dump is written and the
+// terminal does not echo what is typed; line editing and Ctrl-C still work,
+// and nothing typed ahead is lost. The terminal is put back as it was by
+// show_typing, and also if the program is ended or stopped by a signal
+// meanwhile; after any stop, typing is hidden again when the program is
+// continued, and if it was waiting for an entry, prompt is written again.
+// Anywhere else these do nothing at all.
+void hide_typing(std::string_view prompt);
 void show_typing();
+
+// Overwrites entry, and every byte of standard input read so far, and empties
+// entry; what is typed ahead stays, to be read next. entry should have room
+// for kept_word_length bytes before it is read into, so that it never grows
+// and leaves no copy behind in memory it grew out of.
+void forget_entry(std::string& entry);

@@ -14,8 +14,13 @@ bool input_is_terminal();
 
 // Reads at most size bytes of standard input into buffer, waiting until some
 // are there. Returns how many were read, or 0 when the input has ended or can
-// no longer be read, which callers take as final.
+// no longer be read, which callers take as final. Returns
+// continued_while_waiting instead, having read nothing, when typing is hidden,
+// the program was stopped while this call waited and has been continued with
+// typing hidden again, and standard output is a terminal: the caller writes
+// its prompt again and reads on. Systems without job control never return it.
 std::size_t read_input(char* buffer, std::size_t size);
+inline constexpr std::size_t continued_while_waiting = static_cast<std::size_t>(-1);
 
 // Writes all size bytes to standard output, waiting while it is not ready.
 // Returns nullptr, or the reason, in words, when they cannot all be written.
@@ -28,10 +33,17 @@ void write_error_output(const char* data, std::size_t size);
 // Between hide_typing and show_typing, the terminal on standard input does not
 // echo what is typed; line editing and Ctrl-C still work, and nothing typed
 // ahead is lost. The terminal is put back as it was by show_typing, and also
-// if the program is ended or stopped meanwhile; after a stop, typing is hidden
-// again when the program is continued. Only called when input_is_terminal();
-// show_typing does nothing unless typing is hidden.
+// if the program is ended by any signal that can be caught, or stopped,
+// meanwhile; after any stop, typing is hidden again when the program is
+// continued. Only called when input_is_terminal(); show_typing does nothing
+// unless typing is hidden.
 void hide_typing();
 void show_typing();
+
+// Between stop_core_dumps and allow_core_dumps, a program that crashes or is
+// ended by a signal writes no image of its memory to disk, where it could
+// leave a secret. Systems that write no such images do nothing.
+void stop_core_dumps();
+void allow_core_dumps();
 
 } // namespace platform

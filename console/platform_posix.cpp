@@ -1,57 +1,64 @@
 // The console's calls on POSIX systems: read(2) and write(2) on descriptors 0,
-// 1 and 2, and termios with signal handlers for the hidden entry.
+// 1 and 2, termios with signal handlers for the hidden entry, and the limit on
+// core dumps.
 
 #include "platform.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// The signals that end or stop the program while it waits at a terminal.
-constexpr int watched_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGPIPE,
-                                   SIGALRM, SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr int watched_count = static_cast<int>(std::size(watched_signals));
-
-// What the signal handlers need to put the terminal back. It lives in static
-// storage because a handler can reach nothing else; it is the program's only
-// such state, and it is only changed with the watched signals blocked.
-struct hidden_terminal {
-    volatile std::sig_atomic_t hiding = 0;   // between hide_typing and show_typing
-    volatile std::sig_atomic_t echo_off = 0; // the terminal's echo is off, by us
-    termios normal{};                        // the settings to put back
-    struct sigaction previous[watched_count] {};
-    bool caught[watched_count]{}; // false for signals left ignored
+// What the program changes while an entry may be a secret, and what it needs
+// to put everything back. It lives in static storage because a signal handler
+// can reach nothing else; it is the program's only such state, and what the
+// handlers read is only changed with every signal blocked.
+struct hidden_entry_state {
+    volatile std::sig_atomic_t hiding = 0;    // between hide_typing and show_typing
+    volatile std::sig_atomic_t echo_off = 0;  // the terminal's echo is off, by us
+    volatile std::sig_atomic_t waiting = 0;   // read_input waits for the user
+    volatile std::sig_atomic_t continued = 0; // ... and was stopped and continued, hidden
+    bool output_is_terminal = false;          // where a prompt written again is seen
+    termios normal{};                         // the terminal's settings to put back
+    struct sigaction previous[NSIG] {};       // what each caught signal did before
+    bool caught[NSIG]{};
+    rlimit core_limit{}; // to put back after stop_core_dumps
+    bool core_limit_saved = false;
 };
-hidden_terminal terminal;
+hidden_entry_state entry;
 
-bool is_stop_signal(int sig)
+constexpr tcflag_t echoing = ECHO | ECHONL;
+
+// Whether the signal, left to its default action, ends or stops the program,
+// and can be caught. The others are ignored by default, and SIGCONT goes on.
+bool ends_or_stops(int sig)
 {
-    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+    switch (sig) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+#if defined(SIGINFO) && SIGINFO != SIGPWR
+    case SIGINFO: // Ctrl-T on the BSDs
+#endif
+        return false;
+    default:
+        return true;
+    }
 }
 
-int index_of(int sig)
+bool is_ignored(const struct sigaction& action)
 {
-    int i = 0;
-    while (watched_signals[i] != sig)
-        ++i;
-    return i;
-}
-
-sigset_t watched_set()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : watched_signals)
-        sigaddset(&set, sig);
-    return set;
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 sigset_t only(int sig)
@@ -62,113 +69,136 @@ sigset_t only(int sig)
     return set;
 }
 
-// Runs change with the watched signals blocked, so that no handler sees the
-// terminal or the saved state half changed.
-void with_watched_blocked(void (*change)())
+// Runs change with every signal blocked, so that no handler sees the terminal
+// or the saved state half changed.
+void with_signals_blocked(void (*change)())
 {
-    sigset_t watched = watched_set(), before;
-    sigprocmask(SIG_BLOCK, &watched, &before);
+    sigset_t every, before;
+    sigfillset(&every);
+    sigprocmask(SIG_BLOCK, &every, &before);
     change();
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A background process that changes the terminal is stopped, so only the
-// foreground one does.
-bool in_foreground()
+// foreground one does. A terminal that is not the controlling one (the
+// program runs in a session of its own on it) has no job control at all: it is
+// the program's to change.
+bool may_change_terminal()
 {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
-// Async-signal-safe: called from the handlers too.
-void turn_echo_off()
+// Returns whether typing is hidden now. Async-signal-safe: called from the
+// handlers too.
+bool turn_echo_off()
 {
-    termios hidden;
-    if (!in_foreground() || tcgetattr(STDIN_FILENO, &hidden) != 0)
-        return;
-    terminal.normal = hidden;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    termios now;
+    if (!may_change_terminal() || tcgetattr(STDIN_FILENO, &now) != 0)
+        return false;
+    // Still as it was hidden (nobody put the terminal back while the program
+    // was stopped): what to put back is what was saved then.
+    if (entry.echo_off && (now.c_lflag & echoing) == 0)
+        return true;
+    entry.normal = now;
+    termios hidden = now;
+    // ECHONL too, or every Enter would still show.
+    hidden.c_lflag &= ~echoing;
     // TCSANOW, not TCSAFLUSH: words typed ahead are the next entries.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &hidden) == 0)
-        terminal.echo_off = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &hidden) != 0)
+        return false;
+    entry.echo_off = 1;
+    return true;
 }
 
-// Async-signal-safe: called from the handlers too.
+// Async-signal-safe: called from the handlers too. From the background too:
+// SIGTTOU is blocked wherever this runs, so the terminal can be changed.
 void turn_echo_back_on()
 {
-    if (!terminal.echo_off)
+    if (!entry.echo_off)
         return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.normal);
-    terminal.echo_off = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &entry.normal);
+    entry.echo_off = 0;
 }
 
-// Stops the program the way the signal would have, and hides typing again
-// once it is continued.
-void stop_for(int sig, const struct sigaction& handler)
+void on_signal(int sig);
+void on_continue(int sig);
+
+struct sigaction handler_for(int sig)
 {
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigaction(sig, &usual, nullptr);
-    sigset_t just_this = only(sig), before;
-    sigprocmask(SIG_UNBLOCK, &just_this, &before);
-    raise(sig);
-    // Continued.
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    sigaction(sig, &handler, nullptr);
-    if (terminal.hiding)
-        turn_echo_off();
+    struct sigaction action {};
+    action.sa_handler = sig == SIGCONT ? on_continue : on_signal;
+    sigfillset(&action.sa_mask);
+    // No SA_RESTART: a read that waited when the program was stopped returns,
+    // so that the prompt can be written again. The platform calls try again
+    // after every other interruption.
+    action.sa_flags = 0;
+    return action;
 }
 
-// Ends the program by the signal, with its usual status.
-void end_by(int sig)
-{
-    sigaction(sig, &terminal.previous[index_of(sig)], nullptr);
-    sigset_t just_this = only(sig);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(sig);
-}
-
+// Lets the signal do what it did before hide_typing (end the program, or stop
+// it), with the terminal put back first.
 void on_signal(int sig)
 {
     int saved_errno = errno;
     turn_echo_back_on();
-    struct sigaction handler;
-    sigaction(sig, nullptr, &handler);
-    if (is_stop_signal(sig))
-        stop_for(sig, handler);
-    else
-        end_by(sig);
+    sigaction(sig, &entry.previous[sig], nullptr);
+    sigset_t just_this = only(sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(sig);
+    // Still here: continued after a stop, or the signal did not end the
+    // program after all (Linux does not stop an orphaned process group). The
+    // prompt goes on, hidden.
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    struct sigaction ours = handler_for(sig);
+    sigaction(sig, &ours, nullptr);
+    turn_echo_off();
+    errno = saved_errno;
+}
+
+// Continued, whatever stopped the program (SIGSTOP cannot be caught): typing
+// is hidden again, and a read that was waiting for the user learns that the
+// prompt is to be shown again.
+void on_continue(int)
+{
+    int saved_errno = errno;
+    if (turn_echo_off() && entry.waiting && entry.output_is_terminal)
+        entry.continued = 1;
     errno = saved_errno;
 }
 
 void catch_signals()
 {
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    action.sa_mask = watched_set();
-    // Restarted, not failed: a read interrupted by Ctrl-Z must go on after fg.
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < watched_count; ++i) {
-        sigaction(watched_signals[i], nullptr, &terminal.previous[i]);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        entry.caught[sig] = false;
+        if (!ends_or_stops(sig) && sig != SIGCONT)
+            continue;
+        // Fails for the numbers the C library keeps for its threads.
+        if (sigaction(sig, nullptr, &entry.previous[sig]) != 0)
+            continue;
         // A signal ignored from the start (as under nohup) stays ignored.
-        terminal.caught[i] = terminal.previous[i].sa_handler != SIG_IGN;
-        if (terminal.caught[i])
-            sigaction(watched_signals[i], &action, nullptr);
+        // SIGCONT continues the program however it is set.
+        if (sig != SIGCONT && is_ignored(entry.previous[sig]))
+            continue;
+        struct sigaction ours = handler_for(sig);
+        entry.caught[sig] = sigaction(sig, &ours, nullptr) == 0;
     }
 }
 
 void release_signals()
 {
-    for (int i = 0; i < watched_count; ++i)
-        if (terminal.caught[i])
-            sigaction(watched_signals[i], &terminal.previous[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (entry.caught[sig])
+            sigaction(sig, &entry.previous[sig], nullptr);
 }
 
-// Waits until fd is ready, for descriptors that were left in non-blocking mode.
-void wait_for(int fd, short events)
+// Waits until fd, left in non-blocking mode by whoever opened it, is ready.
+// Returns false when it cannot be waited for.
+bool wait_for(int fd, short events)
 {
     pollfd ready{fd, events, 0};
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-    }
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
 
 } // namespace
@@ -184,13 +214,19 @@ bool input_is_terminal()
 std::size_t read_input(char* buffer, std::size_t size)
 {
     for (;;) {
+        entry.waiting = 1;
         ssize_t got = read(STDIN_FILENO, buffer, size);
+        bool may_retry =
+            got < 0 && (errno == EINTR || (errno == EAGAIN && wait_for(STDIN_FILENO, POLLIN)));
+        entry.waiting = 0;
+        bool continued = entry.continued != 0;
+        entry.continued = 0;
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno == EAGAIN)
-            wait_for(STDIN_FILENO, POLLIN);
-        else if (errno != EINTR)
-            return 0; // unreadable or hung up: the end, never a retry
+        if (continued)
+            return continued_while_waiting;
+        if (!may_retry)
+            return 0; // unreadable, hung up or not to be waited for: the end
     }
 }
 
@@ -204,7 +240,8 @@ const char* write_output(const char* data, std::size_t size)
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && errno == EAGAIN) {
-            wait_for(STDOUT_FILENO, POLLOUT);
+            if (!wait_for(STDOUT_FILENO, POLLOUT))
+                return std::strerror(errno);
         } else {
             return std::strerror(written < 0 ? errno : EIO);
         }
@@ -219,24 +256,45 @@ void write_error_output(const char* data, std::size_t size)
 
 void hide_typing()
 {
-    if (terminal.hiding)
+    if (entry.hiding)
         return;
-    with_watched_blocked([] {
+    with_signals_blocked([] {
+        entry.output_is_terminal = isatty(STDOUT_FILENO);
         catch_signals();
-        terminal.hiding = 1;
+        entry.hiding = 1;
         turn_echo_off();
     });
 }
 
 void show_typing()
 {
-    if (!terminal.hiding)
+    if (!entry.hiding)
         return;
-    with_watched_blocked([] {
+    with_signals_blocked([] {
         turn_echo_back_on();
-        terminal.hiding = 0;
+        entry.hiding = 0;
         release_signals();
     });
+}
+
+void stop_core_dumps()
+{
+    rlimit limit;
+    if (entry.core_limit_saved || getrlimit(RLIMIT_CORE, &limit) != 0)
+        return;
+    entry.core_limit = limit;
+    entry.core_limit_saved = true;
+    // Only the soft limit: a hard one lowered could not be raised again.
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &limit);
+}
+
+void allow_core_dumps()
+{
+    if (!entry.core_limit_saved)
+        return;
+    setrlimit(RLIMIT_CORE, &entry.core_limit);
+    entry.core_limit_saved = false;
 }
 
 } // namespace platform

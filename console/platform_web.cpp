@@ -68,4 +68,8 @@ void show_typing()
     page_set_echo(1);
 }
 
+// A page's memory is never written to disk as a core file.
+void stop_core_dumps() {}
+void allow_core_dumps() {}
+
 } // namespace platform

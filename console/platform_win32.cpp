@@ -235,4 +235,9 @@ void show_typing()
     SetConsoleCtrlHandler(on_console_event, FALSE);
 }
 
+// Windows writes no core files of its own; crash dumps are the business of
+// Windows Error Reporting, set up by the system's owner.
+void stop_core_dumps() {}
+void allow_core_dumps() {}
+
 } // namespace platform

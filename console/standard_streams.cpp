@@ -6,9 +6,11 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "platform.h"
+#include "wipe.h"
 
 namespace {
 
@@ -90,6 +92,16 @@ public:
 
     bool reads_a_terminal() const { return terminal_; }
 
+    void write_again_after_stop(std::string_view prompt) { again_ = prompt; }
+
+    // Only what was taken since the last call: wiping all that was taken after
+    // every entry would cost a pass over the buffer for each entry of a script.
+    void wipe_taken()
+    {
+        wipe(eback() + wiped_, static_cast<std::size_t>(gptr() - eback()) - wiped_);
+        wiped_ = static_cast<std::size_t>(gptr() - eback());
+    }
+
 protected:
     int_type underflow() override
     {
@@ -97,7 +109,19 @@ protected:
         if (ended_)
             return traits_type::eof();
         output_.pubsync();
+        std::size_t before = static_cast<std::size_t>(egptr() - eback());
         std::size_t got = platform::read_input(buffer_, input_size);
+        while (got == platform::continued_while_waiting) {
+            // Continued at a hidden prompt: show the user where they are.
+            output_.sputn(again_.data(), static_cast<std::streamsize>(again_.size()));
+            output_.pubsync();
+            got = platform::read_input(buffer_, input_size);
+        }
+        // All of the last read has been taken; what the new one does not
+        // overwrite may still hold part of an entry.
+        if (got < before)
+            wipe(buffer_ + got, before - got);
+        wiped_ = 0;
         if (got == 0) {
             // Closed, unreadable or hung up counts as the end, never as a retry.
             ended_ = true;
@@ -111,14 +135,24 @@ private:
     std::streambuf& output_;
     const bool terminal_;
     bool ended_ = false;
+    std::string_view again_;
+    std::size_t wiped_ = 0; // how much of the get area wipe_taken has wiped
     char buffer_[input_size];
 };
+
+// typeid rather than dynamic_cast: this is asked once for every entry read at
+// the root prompt, and no class derives from input_buffer.
+input_buffer* standard_input()
+{
+    std::streambuf* in = std::cin.rdbuf();
+    return in && typeid(*in) == typeid(input_buffer) ? static_cast<input_buffer*>(in) : nullptr;
+}
 
 } // namespace
 
 int run_on_standard_streams(int (*dialogue)())
 {
-    // On the heap: the buffers are too large for the stack.
+    // Off the stack, whose limit may be smaller than the two buffers.
     auto output = std::make_unique<output_buffer>();
     auto input = std::make_unique<input_buffer>(*output);
     std::streambuf* previous_output = std::cout.rdbuf(output.get());
@@ -134,9 +168,18 @@ int run_on_standard_streams(int (*dialogue)())
 
 bool reads_a_terminal()
 {
-    // The exact type, which is cheaper to check than a cast down that looks
-    // for a base; nothing derives from input_buffer.
-    std::streambuf* input = std::cin.rdbuf();
-    return input && typeid(*input) == typeid(input_buffer) &&
-           static_cast<input_buffer*>(input)->reads_a_terminal();
+    input_buffer* input = standard_input();
+    return input && input->reads_a_terminal();
+}
+
+void write_again_after_stop(std::string_view prompt)
+{
+    if (input_buffer* input = standard_input())
+        input->write_again_after_stop(prompt);
+}
+
+void wipe_taken_input()
+{
+    if (input_buffer* input = standard_input())
+        input->wipe_taken();
 }

@@ -2,6 +2,8 @@
 // the length of a dialogue.
 #pragma once
 
+#include <string_view>
+
 // Runs dialogue with standard input and output behind large buffers: output
 // is written out only when the buffer is full, before each read of standard
 // input (which may wait for the user) and when the dialogue returns. Once a
@@ -16,3 +18,15 @@ int run_on_standard_streams(int (*dialogue)());
 // terminal. Found out once, when the streams are set up: no terminal call is
 // made when standard input is not a character device.
 bool reads_a_terminal();
+
+// While prompt is not empty: when a read that waits for the user returns
+// because the program was stopped at a hidden prompt and has been continued,
+// prompt is written again, through the same buffer as everything else, before
+// the read waits again.
+void write_again_after_stop(std::string_view prompt);
+
+// Overwrites the bytes of standard input that the dialogue has already taken
+// from the buffer, so that no copy of an entry stays in memory; what is typed
+// ahead stays as it is. Bytes the buffer held earlier are overwritten as it is
+// refilled.
+void wipe_taken_input();

@@ -7,30 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <string_view>
 
-#include "command_loop.h"
+#include "text_dialogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::stringbuf in{std::string(reinterpret_cast<const char*>(data), size), std::ios::in};
-    std::stringbuf out{std::ios::out};
-    std::streambuf* previous_in = std::cin.rdbuf(&in);
-    std::streambuf* previous_out = std::cout.rdbuf(&out);
-
-    int status = run_command_loop();
-
-    std::cin.rdbuf(previous_in);
-    std::cout.rdbuf(previous_out);
-    std::cin.clear();
-
-    const std::string output = out.str();
-    const std::string_view start = "\nPobblewick v0.01 alpha\n\nRecognized commands:\n";
-    if (status != 0 || !output.starts_with(start) ||
-        !(output.ends_with("See ya 'round!") || output.ends_with("\n")))
+    std::string_view typed(reinterpret_cast<const char*>(data), size);
+    if (!ended_as_promised(dialogue_on_text(typed)))
         std::abort();
     return 0;
 }

@@ -5,11 +5,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "expected_texts.h"
+#include "piped_program.h"
 #include "terminal_session.h"
 
 namespace {
@@ -18,9 +23,9 @@ const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
 // Starts the program and gets it to the root password prompt.
-terminal_session at_root_prompt(int ignored = 0)
+terminal_session at_root_prompt(terminal_start how = {})
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, ignored);
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, how);
     screen_until(session, on_screen(prompt));
     type_keys(session, "root\r");
     screen_until(session, on_screen(root_prompt));
@@ -80,15 +85,105 @@ TEST(hidden_entry, end_of_input_restores_echo)
 
 TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
 {
-    terminal_session session = at_root_prompt(SIGINT);
+    terminal_session session = at_root_prompt({.ignored = SIGINT});
     EXPECT_TRUE(echo_becomes(session, false));
     type_keys(session, "\x03");
+    // Once the first entry is answered, whatever Ctrl-C did has been done.
+    type_keys(session, "first\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+    EXPECT_FALSE(echo_is_on(session));
+    type_keys(session, "second\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(echo_is_on(session));
     type_keys(session, "quit\ry\r");
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(hidden_entry, on_a_terminal_that_had_echonl_set_not_even_enter_shows)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    screen_until(session, on_screen(prompt));
+    termios normal = settings_of(session);
+    normal.c_lflag |= ECHONL;
+    tcsetattr(session.slave, TCSANOW, &normal);
+    type_keys(session, "root\r");
+    screen_until(session, on_screen(root_prompt));
+    EXPECT_TRUE(echo_becomes(session, false));
+
+    type_keys(session, "s3cr3t\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+}
+
+struct typed_ahead {
+    const char* name;
+    const char* keys;
+};
+
+void PrintTo(const typed_ahead& keys, std::ostream* out)
+{
+    *out << keys.name;
+}
+
+class give_up_word_typed_ahead : public testing::TestWithParam<typed_ahead> {};
+
+TEST_P(give_up_word_typed_ahead, of_the_prompt_is_not_thrown_away)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    screen_until(session, on_screen(prompt));
+    type_keys(session, GetParam().keys);
+    EXPECT_TRUE(screen_until(session, on_screen(prompt))
+                    .ends_with(on_screen(root_prompt + parting + prompt)));
+    EXPECT_TRUE(echo_is_on(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(with_the_root_command, give_up_word_typed_ahead,
+                         testing::Values(typed_ahead{"on_the_same_line", "root q\r"},
+                                         typed_ahead{"on_the_next_line", "root\rq\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// setsid at a terminal: no job control, so no foreground to wait for.
+TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
+{
+    terminal_session session = at_root_prompt({.controlling = false});
+    EXPECT_TRUE(echo_becomes(session, false));
+    type_keys(session, "s3cr3t\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(echo_is_on(session));
+    type_keys(session, "quit\ry\r");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
+}
+
+TEST(hidden_entry, a_write_error_at_the_prompt_ends_the_program_with_echo_restored)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
+    terminal_session session =
+        start_on_terminal(POBBLEWICK_BINARY, program, {.ignored = SIGPIPE, .output = output[1]});
+    close(output[1]);
+    read_until(output[0], prompt);
+    termios normal = settings_of(session);
+    type_keys(session, "root\r");
+    read_until(output[0], root_prompt);
+    EXPECT_TRUE(echo_becomes(session, false));
+
+    // The reader goes away; SIGPIPE is ignored, so the refusal fails to be written.
+    close(output[0]);
+    type_keys(session, "s3cr3t\r");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_TRUE(session.screen.ends_with(on_screen("pobblewick: write error: Broken pipe\n")));
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
 }
 
 // Linux does not stop an orphaned process group, so Ctrl-Z is tried the way a

@@ -1,8 +1,10 @@
 #include "terminal_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include <poll.h>
@@ -41,7 +43,8 @@ bool ends_with(std::string_view text, std::string_view end)
 
 terminal_session::terminal_session(terminal_session&& other) noexcept
     : master(std::exchange(other.master, -1)), slave(std::exchange(other.slave, -1)),
-      child(other.child), screen(std::move(other.screen)), passed(other.passed)
+      jobs(std::exchange(other.jobs, -1)), child(other.child), program(other.program),
+      screen(std::move(other.screen)), passed(other.passed)
 {
 }
 
@@ -51,9 +54,11 @@ terminal_session::~terminal_session()
         close(master);
     if (slave >= 0)
         close(slave);
+    if (jobs >= 0)
+        close(jobs);
 }
 
-terminal_session start_on_terminal(const char* path, const char* const argv[], int ignored)
+terminal_session start_on_terminal(const char* path, const char* const argv[], terminal_start how)
 {
     terminal_session session;
     if (openpty(&session.master, &session.slave, nullptr, nullptr, nullptr) != 0)
@@ -62,18 +67,29 @@ terminal_session start_on_terminal(const char* path, const char* const argv[], i
     if (session.child == 0) {
         close(session.master);
         setsid();
-        ioctl(session.slave, TIOCSCTTY, 0);
-        for (int fd = 0; fd < 3; ++fd)
-            dup2(session.slave, fd);
-        close(session.slave);
-        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP})
-            signal(sig, SIG_DFL);
-        if (ignored != 0)
-            signal(ignored, SIG_IGN);
-        execv(path, const_cast<char* const*>(argv));
-        _exit(127);
+        if (how.controlling)
+            ioctl(session.slave, TIOCSCTTY, 0);
+        run_on_slave(session.slave, path, argv, how);
     }
+    session.program = session.child;
     return session;
+}
+
+void run_on_slave(int slave, const char* path, const char* const argv[], const terminal_start& how)
+{
+    for (int fd = 0; fd < 3; ++fd)
+        dup2(fd == STDOUT_FILENO && how.output >= 0 ? how.output : slave, fd);
+    if (slave > STDERR_FILENO)
+        close(slave);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        signal(sig, SIG_DFL);
+    if (how.ignored != 0)
+        signal(how.ignored, SIG_IGN);
+    execv(path, const_cast<char* const*>(argv));
+    _exit(127);
 }
 
 std::string screen_until(terminal_session& session, std::string_view wanted)
@@ -124,6 +140,20 @@ bool echo_becomes(const terminal_session& session, bool on)
     for (int waited = 0; waited < patience_ms && echo_is_on(session) != on; waited += 10)
         usleep(10000);
     return echo_is_on(session) == on;
+}
+
+termios settings_of(const terminal_session& session)
+{
+    termios settings{};
+    tcgetattr(session.slave, &settings);
+    return settings;
+}
+
+bool same_settings(const termios& one, const termios& other)
+{
+    return one.c_iflag == other.c_iflag && one.c_oflag == other.c_oflag &&
+           one.c_cflag == other.c_cflag && one.c_lflag == other.c_lflag &&
+           std::equal(std::begin(one.c_cc), std::end(one.c_cc), std::begin(other.c_cc));
 }
 
 std::string on_screen(std::string_view text)

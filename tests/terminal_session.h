@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <sys/types.h>
+#include <termios.h>
 
 struct terminal_session {
     terminal_session() = default;
@@ -16,15 +17,31 @@ struct terminal_session {
 
     int master = -1;
     int slave = -1;
+    int jobs = -1; // to and from a job-control leader (job_control.h), if there is one
     pid_t child = -1;
+    pid_t program = -1;     // the program itself: child, or the job of a job-control leader
     std::string screen;     // everything the terminal has shown so far
     std::size_t passed = 0; // how much of it screen_until has handed out
 };
 
+// How a program started on the terminal meets it.
+struct terminal_start {
+    int ignored = 0;         // a signal left ignored, as nohup leaves it
+    bool controlling = true; // false: the terminal is not the session's controlling one
+    int output = -1;         // standard output, when not the terminal
+};
+
 // Starts the program at path with the given arguments (argv[0] included, null
-// ended) as the leader of a new session whose controlling terminal is the
-// slave, with the ignored signal (if any) ignored, as nohup would leave it.
-terminal_session start_on_terminal(const char* path, const char* const argv[], int ignored = 0);
+// ended) as the leader of a new session on the slave, as told by how. The
+// test is its parent, and puts nothing back on the terminal.
+terminal_session start_on_terminal(const char* path, const char* const argv[],
+                                   terminal_start how = {});
+
+// In a child of the test: makes the slave standard input, output (unless
+// how.output says otherwise) and error, sets the signals as a login would
+// leave them, with how.ignored ignored, and runs the program.
+[[noreturn]] void run_on_slave(int slave, const char* path, const char* const argv[],
+                               const terminal_start& how);
 
 // Reads what the terminal shows until what is new since the last call ends
 // with wanted, and returns the new part. Gives up after a generous while and
@@ -39,6 +56,11 @@ void type_keys(const terminal_session& session, std::string_view keys);
 
 // Whether the terminal echoes what is typed.
 bool echo_is_on(const terminal_session& session);
+
+// The terminal's settings, and whether two are the same in every flag and
+// special character.
+termios settings_of(const terminal_session& session);
+bool same_settings(const termios& one, const termios& other);
 
 // Waits, for a generous while at most, until echo is on or off as wanted;
 // returns whether it is.

@@ -1,0 +1,20 @@
+// Looks into a running child process through /proc, as its parent may.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include <sys/types.h>
+
+// Checks condition until it holds, for a generous while at most; returns
+// whether it does.
+bool eventually(const std::function<bool()>& condition);
+
+// Whether the process sleeps, waiting for input or output, now.
+bool is_asleep(pid_t pid);
+
+// Whether the process has ended (and waits to be reaped).
+bool has_ended(pid_t pid);
+
+// Whether any of the process's writable memory holds the bytes.
+bool memory_holds(pid_t pid, std::string_view bytes);

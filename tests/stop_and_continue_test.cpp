@@ -1,0 +1,187 @@
+// Stops at the root password prompt, whatever stops the program, under parents
+// that put nothing back on the terminal: the program leaves the terminal as it
+// was while it is stopped, hides typing again once it goes on, and writes the
+// prompt again if it was waiting for an entry.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "expected_texts.h"
+#include "job_control.h"
+#include "piped_program.h"
+#include "process_probe.h"
+#include "terminal_session.h"
+
+namespace {
+
+const char* const program[] = {"pobblewick", nullptr};
+using namespace expected;
+
+// Gets the program to wait at the root password prompt; returns the
+// terminal's settings from before it hid typing.
+termios to_root_prompt(terminal_session& session)
+{
+    screen_until(session, on_screen(prompt));
+    termios normal = settings_of(session);
+    type_keys(session, "root\r");
+    screen_until(session, on_screen(root_prompt));
+    EXPECT_TRUE(echo_becomes(session, false));
+    // Not only written the prompt: waiting in the read after it.
+    EXPECT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    return normal;
+}
+
+// An entry typed now is refused without being shown.
+void expect_entry_hidden(terminal_session& session, const std::string& entry)
+{
+    type_keys(session, entry + "\r");
+    EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt)),
+              on_screen(refusal + root_prompt));
+}
+
+void give_up_and_leave(terminal_session& session, const termios& normal)
+{
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+    type_keys(session, "quit\ry\r");
+    int status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+struct stop_case {
+    const char* name;
+    bool parent_puts_echo_back; // as a shell does when it takes the terminal back
+};
+
+void PrintTo(const stop_case& stop, std::ostream* out)
+{
+    *out << stop.name;
+}
+
+class stopped_by_sigstop : public testing::TestWithParam<stop_case> {};
+
+TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    if (GetParam().parent_puts_echo_back)
+        tcsetattr(session.slave, TCSANOW, &normal);
+    kill(session.child, SIGCONT);
+
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+    EXPECT_TRUE(echo_becomes(session, false));
+    expect_entry_hidden(session, "after");
+    give_up_and_leave(session, normal);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
+                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true},
+                                         stop_case{"nobody_touches_the_terminal_meanwhile", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
+    close(output[1]);
+    EXPECT_EQ(read_until(output[0], prompt), first_screen);
+    type_keys(session, "root\r");
+    EXPECT_EQ(read_until(output[0], root_prompt), root_prompt);
+    ASSERT_TRUE(eventually([&] { return !echo_is_on(session) && is_asleep(session.program); }));
+
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+    type_keys(session, "after\rq\rquit\ry\r");
+    EXPECT_EQ(read_until(output[0], ""),
+              refusal + root_prompt + parting + prompt + leave_question + farewell);
+    status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    close(output[0]);
+}
+
+TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+
+    // More answers than the terminal holds: the program waits to write them,
+    // not for the user, while the test reads nothing.
+    constexpr int entries = 2000;
+    std::string line, answers;
+    for (int i = 0; i < entries; ++i) {
+        line += "a ";
+        answers += on_screen(refusal + root_prompt);
+    }
+    type_keys(session, line + "\r");
+    ASSERT_TRUE(eventually(
+        [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+
+    EXPECT_EQ(screen_until(session, answers), answers);
+    give_up_and_leave(session, normal);
+}
+
+// Ctrl-Z, fg and bg under a job-control parent that, unlike a shell, never
+// changes the terminal: the settings seen while the program is stopped are
+// the ones it left.
+TEST(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again_every_time)
+{
+    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("stop number " + std::to_string(round));
+        type_keys(session, "\x1a");
+        EXPECT_EQ(job_stopped_by(session), SIGTSTP);
+        EXPECT_TRUE(same_settings(settings_of(session), normal));
+
+        continue_in_foreground(session);
+        EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+        EXPECT_TRUE(echo_becomes(session, false));
+        expect_entry_hidden(session, "after" + std::to_string(round));
+    }
+    give_up_and_leave(session, normal);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typing_again)
+{
+    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+    type_keys(session, "\x1a");
+    EXPECT_EQ(job_stopped_by(session), SIGTSTP);
+
+    continue_in_background(session);
+    EXPECT_EQ(job_stopped_by(session), SIGTTIN);
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+
+    continue_in_foreground(session);
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+    EXPECT_TRUE(echo_becomes(session, false));
+    expect_entry_hidden(session, "after");
+    give_up_and_leave(session, normal);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+} // namespace
