@@ -14,7 +14,6 @@ constexpr std::string_view root_prompt = "Enter root password:\n";
 bool refuse_until_given_up()
 {
     std::string entry;
-    entry.reserve(kept_word_length);
     for (;;) {
         write_text(root_prompt);
         bool read = read_word(entry);

@@ -85,6 +85,9 @@ bool read_word_in_pieces(std::streambuf& in, std::string& target)
     if (!skip_whitespace(in))
         return note_end_of_input();
     target.clear();
+    // Room for all that is kept before the first piece: growing piece by piece
+    // would leave parts of the word behind in the memory it grew out of.
+    target.reserve(kept_word_length);
     take_word(in, target);
     return true;
 }

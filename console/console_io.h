@@ -23,7 +23,9 @@ inline constexpr std::size_t kept_word_length = 64;
 // Skips whitespace (space, tab, line feed, vertical tab, form feed, carriage
 // return), then reads up to the next whitespace or the end of input into
 // target; the whitespace that ends the word stays in the input. Returns false,
-// leaving target as it was, when the input ends before a word begins.
+// leaving target as it was, when the input ends before a word begins. The
+// target grows at most once for each word, so no part of a word is left in
+// memory the target grew out of.
 bool read_word(std::string& target);
 
 // Skips whitespace, then reads the single next byte into target; everything

@@ -20,6 +20,10 @@ void hide_typing(std::string_view prompt)
 
 void show_typing()
 {
+    // Nothing to put back where hide_typing changed nothing; this is asked
+    // after every root prompt of a script.
+    if (!reads_a_terminal())
+        return;
     platform::show_typing();
     write_again_after_stop({});
     platform::allow_core_dumps();

@@ -17,7 +17,7 @@ void hide_typing(std::string_view prompt);
 void show_typing();
 
 // Overwrites entry, and every byte of standard input read so far, and empties
-// entry; what is typed ahead stays, to be read next. entry should have room
-// for kept_word_length bytes before it is read into, so that it never grows
-// and leaves no copy behind in memory it grew out of.
+// entry; what is typed ahead stays, to be read next. read_word puts each word
+// into its target in one piece, so a target forgotten after every word leaves
+// no copy behind in memory it grew out of.
 void forget_entry(std::string& entry);
