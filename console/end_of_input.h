@@ -1,5 +1,5 @@
-// How a read of standard input tells that the input has ended, which is
-// decided the same way on every system so that it can be tested anywhere.
+// How a read of a Windows console or pipe tells that the input has ended: a
+// rule of its own, in portable code, so that it can be tested anywhere.
 #pragma once
 
 #include <string_view>

@@ -11,7 +11,8 @@
 // and nothing typed ahead is lost. The terminal is put back as it was by
 // show_typing, and also if the program is ended or stopped by a signal
 // meanwhile; after any stop, typing is hidden again when the program is
-// continued, and if it was waiting for an entry, prompt is written again.
+// continued, and if it was waiting for an entry and standard output is a
+// terminal, prompt is written again.
 // Anywhere else these do nothing at all.
 void hide_typing(std::string_view prompt);
 void show_typing();

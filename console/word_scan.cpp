@@ -14,11 +14,7 @@ constexpr std::ptrdiff_t block_size = 128;
 constexpr std::ptrdiff_t first_bytes = 16;
 
 using word_scan::is_whitespace;
-
-bool is_not_whitespace(char c)
-{
-    return !is_whitespace(c);
-}
+using word_scan::is_word_byte;
 
 // The three checks of a block below run over the whole block with no early
 // exit, so that the compiler makes a few vector instructions of each.
@@ -83,7 +79,7 @@ const char* word_scan::portable_find_whitespace(const char* from, const char* to
 
 const char* word_scan::portable_find_word(const char* from, const char* to)
 {
-    return find_first<is_not_whitespace, block_has_word>(from, to);
+    return find_first<is_word_byte, block_has_word>(from, to);
 }
 
 word_scan::word_place word_scan::portable_find_next_word(const char* from, const char* to)

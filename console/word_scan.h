@@ -13,6 +13,11 @@ constexpr bool is_whitespace(char c)
     return byte == ' ' || static_cast<unsigned char>(byte - '\t') <= '\r' - '\t';
 }
 
+constexpr bool is_word_byte(char c)
+{
+    return !is_whitespace(c);
+}
+
 // A word within a run of bytes: from begin up to end, the first whitespace
 // byte after it. Either is the end of the run when there is no such byte.
 struct word_place {

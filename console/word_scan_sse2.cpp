@@ -84,11 +84,6 @@ template <unsigned (*stop)(vector)> const char* find_in_vectors(const char* from
     return bits ? to - width + std::countr_zero(bits) : to;
 }
 
-bool is_not_whitespace(char c)
-{
-    return !word_scan::is_whitespace(c);
-}
-
 // The first whitespace byte in [from, to), or to, with skip passing over the
 // blocks of a long word.
 template <const char* (*skip)(const char*, const char*)>
@@ -167,7 +162,7 @@ const char* word_scan::sse2_find_whitespace(const char* from, const char* to)
 const char* word_scan::sse2_find_word(const char* from, const char* to)
 {
     if (to - from < width)
-        return std::find_if(from, to, is_not_whitespace);
+        return std::find_if(from, to, word_scan::is_word_byte);
     return find_in_vectors<word_bits>(from, to);
 }
 
