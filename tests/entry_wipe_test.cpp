@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "expected_texts.h"
 #include "process_probe.h"
@@ -73,9 +72,7 @@ TEST_P(entry_of, leaves_no_copy_in_memory_once_refused_or_given_up)
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
     EXPECT_FALSE(memory_holds_part_of(session.child, entry)) << "at the command prompt";
 
-    type_keys(session, "quit\ry\r");
-    int status = wait_for_exit(session);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(leaves_with_status_0(session));
 }
 
 INSTANTIATE_TEST_SUITE_P(every_length, entry_of, testing::Values(12, 40, 200),

@@ -183,7 +183,7 @@ TEST(generated_sessions, the_program_matches_the_model)
         std::string input = generate_session(random);
         program_run run = run_program(input);
         ASSERT_EQ(run.output, expected_output(input)) << "input: " << testing::PrintToString(input);
-        ASSERT_EQ(exit_status(run), 0);
+        ASSERT_EQ(run.exit_code, 0);
     }
 }
 

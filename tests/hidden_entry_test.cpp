@@ -97,9 +97,7 @@ TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(echo_is_on(session));
-    type_keys(session, "quit\ry\r");
-    int status = wait_for_exit(session);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(leaves_with_status_0(session));
 }
 
 TEST(hidden_entry, on_a_terminal_that_had_echonl_set_not_even_enter_shows)
@@ -157,9 +155,7 @@ TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(echo_is_on(session));
-    type_keys(session, "quit\ry\r");
-    int status = wait_for_exit(session);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(leaves_with_status_0(session));
     EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
 }
 

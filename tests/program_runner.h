@@ -20,6 +20,3 @@ struct program_run {
 
 program_run run_program(const std::string& input, output_to output = output_to::pipe,
                         input_from from = input_from::pipe);
-
-// The exit status of a process that exited normally, or -1.
-int exit_status(const program_run& run);

@@ -121,8 +121,3 @@ program_run run_program(const std::string& input, output_to output, input_from f
     run.input_fed = fed;
     return run;
 }
-
-int exit_status(const program_run& run)
-{
-    return run.exit_code;
-}

@@ -143,8 +143,3 @@ program_run run_program(const std::string& input, output_to output, input_from f
     CloseHandle(child.hProcess);
     return run;
 }
-
-int exit_status(const program_run& run)
-{
-    return run.exit_code;
-}

@@ -54,7 +54,7 @@ TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
                   nudge + prompt + leave_and_farewell);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.killed_by, 0);
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 struct ending {
@@ -75,7 +75,7 @@ TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
     program_run run = run_program(GetParam().input);
     EXPECT_EQ(run.output, first_screen + GetParam().output_after_first_screen);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +94,7 @@ TEST(program, takes_a_huge_word_as_one_invalid_command)
 {
     program_run run = run_program(std::string(32u << 20, 'x') + "\nquit\ny\n");
     EXPECT_EQ(run.output, first_screen + invalid_command + prompt + leave_and_farewell);
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(program, answers_many_scripted_commands_in_order)
@@ -107,7 +107,7 @@ TEST(program, answers_many_scripted_commands_in_order)
     }
     program_run run = run_program(input + "quit\ny\n");
     EXPECT_EQ(run.output, expected + leave_and_farewell);
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(program, takes_ctrl_z_from_a_pipe_as_a_byte_of_a_word)
@@ -116,7 +116,7 @@ TEST(program, takes_ctrl_z_from_a_pipe_as_a_byte_of_a_word)
     program_run run = run_program("\x1a\r\nhelp\x1a\nquit\ny\n");
     EXPECT_EQ(run.output, first_screen + invalid_command + prompt + invalid_command + prompt +
                               leave_and_farewell);
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(program, with_standard_input_closed_ends_as_at_the_end_of_input)
@@ -124,7 +124,7 @@ TEST(program, with_standard_input_closed_ends_as_at_the_end_of_input)
     program_run run = run_program("", output_to::pipe, input_from::closed);
     EXPECT_EQ(run.output, first_screen + "\n");
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(exit_status(run), 0);
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
@@ -135,7 +135,7 @@ TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
         endless += "help\n";
     program_run run = run_program(endless, output_to::unwritable);
     EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
-    EXPECT_EQ(exit_status(run), 1);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_LT(run.input_fed, 1u << 20);
 }
 
@@ -143,21 +143,21 @@ TEST(program, a_confirmed_leave_still_ends_with_status_1_when_output_failed)
 {
     program_run run = run_program("quit\ny\n", output_to::unwritable);
     EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
-    EXPECT_EQ(exit_status(run), 1);
+    EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(program, with_standard_output_closed_exits_1)
 {
     program_run run = run_program("quit\ny\n", output_to::closed);
     EXPECT_TRUE(is_write_error(run.errors, this_system.closed_output_reasons));
-    EXPECT_EQ(exit_status(run), 1);
+    EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(program, ends_quietly_when_nobody_reads_its_output)
 {
     program_run run = run_program("help\nquit\ny\n", output_to::pipe_nobody_reads);
     EXPECT_EQ(run.killed_by, this_system.lost_reader_signal);
-    EXPECT_EQ(exit_status(run), this_system.lost_reader_exit_code);
+    EXPECT_EQ(run.exit_code, this_system.lost_reader_exit_code);
     EXPECT_EQ(run.errors, "");
 }
 

@@ -52,9 +52,7 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(same_settings(settings_of(session), normal));
-    type_keys(session, "quit\ry\r");
-    int status = wait_for_exit(session);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(leaves_with_status_0(session));
 }
 
 struct stop_case {

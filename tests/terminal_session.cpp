@@ -122,6 +122,13 @@ int wait_for_exit(terminal_session& session)
     return -1;
 }
 
+bool leaves_with_status_0(terminal_session& session)
+{
+    type_keys(session, "quit\ry\r");
+    int status = wait_for_exit(session);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void type_keys(const terminal_session& session, std::string_view keys)
 {
     if (write(session.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))

@@ -52,6 +52,10 @@ std::string screen_until(terminal_session& session, std::string_view wanted);
 // wait status.
 int wait_for_exit(terminal_session& session);
 
+// Types quit and y at the command prompt, and returns whether the program then
+// exits with status 0.
+bool leaves_with_status_0(terminal_session& session);
+
 void type_keys(const terminal_session& session, std::string_view keys);
 
 // Whether the terminal echoes what is typed.
