@@ -212,6 +212,9 @@ class page(unittest.TestCase):
         # Backspace takes back a character, echoed as the terminal does.
         self.type("calx" + Keys.BACKSPACE + "c" + Keys.ENTER)
         self.expect("calc\n" + CALC_REFUSAL + PROMPT)
+        # A character outside ASCII is taken back whole, all of its bytes.
+        self.type("hel\u00e9" + Keys.BACKSPACE + "p" + Keys.ENTER)
+        self.expect("help\n" + COMMAND_LIST + PROMPT)
         # Ctrl-D hands over "hel": the word goes on with what is typed next.
         self.type("hel")
         self.ctrl("d")

@@ -97,9 +97,13 @@ function rub_out()
 {
     if (run.length === 0)
         return;
-    do
-        run.line[--run.length] = 0;
-    while (run.length > 0 && (run.line[run.length] & 0xc0) === 0x80);
+    // A character typed outside ASCII is several bytes: its continuation
+    // bytes (10xxxxxx) go, and then the byte that began it.
+    let byte;
+    do {
+        byte = run.line[--run.length];
+        run.line[run.length] = 0;
+    } while (run.length > 0 && (byte & 0xc0) === 0x80);
     if (run.echo)
         show("\b \b");
 }
