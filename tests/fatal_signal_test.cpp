@@ -67,6 +67,29 @@ std::vector<fatal_signal> every_fatal_signal()
     return signals;
 }
 
+#ifdef POBBLEWICK_UNDER_EMULATOR
+// Whether qemu-user carries the signal at all. It maps each of the program's
+// signals onto one of the host's, and has fewer real-time ones to spare than
+// some processors number (those it cannot map it drops). Tried on this
+// process, which runs under the same emulator: blocked, sent, and taken back.
+bool emulator_carries(int sig)
+{
+    sigset_t just_it, before, pending;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, sig);
+    sigprocmask(SIG_BLOCK, &just_it, &before);
+    kill(getpid(), sig);
+    sigpending(&pending);
+    bool carried = sigismember(&pending, sig) == 1;
+    if (carried) {
+        timespec now{};
+        sigtimedwait(&just_it, nullptr, &now);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return carried;
+}
+#endif
+
 // The terminal is the user's again: what is typed now shows.
 void expect_typing_shows(terminal_session& session)
 {
@@ -81,6 +104,11 @@ TEST_P(at_the_root_prompt, the_program_dies_by_the_signal_with_the_terminal_put_
     if (GetParam().is_fault && under_address_sanitizer)
         GTEST_SKIP() << "AddressSanitizer owns " << GetParam().name
                      << ": it answers it with its own report and exit status";
+#ifdef POBBLEWICK_UNDER_EMULATOR
+    if (!emulator_carries(GetParam().number))
+        GTEST_SKIP() << "qemu-user has no host signal left to carry " << GetParam().name
+                     << " (number " << GetParam().number << " here), so nobody can send it";
+#endif
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     screen_until(session, on_screen(prompt));
     termios before = settings_of(session);

@@ -33,13 +33,14 @@ function(read_install_dirs build_dir)
 endfunction()
 
 # Checks that the program at path greets, asks and says goodbye, with status 0.
-# Its input is written to WORK_DIR, the scratch folder of the calling test.
+# Its input is written to WORK_DIR, the scratch folder of the calling test. A
+# program built for another processor runs under EMULATOR, where one is given.
 function(expect_program_runs path)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "no program at ${path}")
   endif()
   file(WRITE ${WORK_DIR}/leave.txt "quit\ny\n")
-  execute_process(COMMAND ${path} INPUT_FILE ${WORK_DIR}/leave.txt
+  execute_process(COMMAND ${EMULATOR} ${path} INPUT_FILE ${WORK_DIR}/leave.txt
                   OUTPUT_VARIABLE output RESULT_VARIABLE status)
   string(CONCAT expected
     "\nPobblewick v0.01 alpha\n\nRecognized commands:\n"

@@ -1,6 +1,7 @@
 #include "process_probe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -28,9 +29,11 @@ char state_of(pid_t pid)
                : line[end_of_name + 2];
 }
 
+// 64 bits whatever this build's long is: the process may be a 64-bit host's
+// emulator running a 32-bit program.
 struct region {
-    unsigned long start;
-    unsigned long end;
+    std::uint64_t start;
+    std::uint64_t end;
 };
 
 std::vector<region> writable_regions(pid_t pid)

@@ -1,0 +1,21 @@
+# GoogleTest for a Linux cross build: a cross-built one if the target has one,
+# else built here from the sources that Debian's googletest package installs.
+# The tests run under qemu-user, so it must be there.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(FATAL_ERROR "The tests run under qemu-${POBBLEWICK_QEMU}-static, which was not found: "
+                      "install qemu-user-static, or configure with -DBUILD_TESTING=OFF to build "
+                      "only the program.")
+endif()
+
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  set(POBBLEWICK_GOOGLETEST_SOURCE /usr/src/googletest
+      CACHE PATH "GoogleTest's sources, built when no GoogleTest is found for the target")
+  if(NOT EXISTS ${POBBLEWICK_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest for the target, nor its sources in "
+                        "${POBBLEWICK_GOOGLETEST_SOURCE}: install googletest.")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "")
+  set(INSTALL_GTEST OFF CACHE BOOL "")
+  add_subdirectory(${POBBLEWICK_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
