@@ -23,8 +23,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Nothing on these machines runs a foreign program by itself (binfmt_misc is
 # not mounted), so whatever starts one names the emulator, which finds the
-# target's loader and libraries under -L.
+# target's loader under -L. The target's libraries come first by
+# LD_LIBRARY_PATH: the loader also reads the host's /etc/ld.so.cache, which
+# on an x86-64 host with Debian's 32-bit libraries (libc6-i386) lists a libc
+# of another build than the cross loader's, and the two together hang a
+# forked child.
 find_program(POBBLEWICK_QEMU_PROGRAM qemu-${POBBLEWICK_QEMU}-static)
 if(POBBLEWICK_QEMU_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${POBBLEWICK_QEMU_PROGRAM} -L /usr/${POBBLEWICK_TRIPLET})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${POBBLEWICK_QEMU_PROGRAM} -L /usr/${POBBLEWICK_TRIPLET}
+      -E LD_LIBRARY_PATH=/usr/${POBBLEWICK_TRIPLET}/lib)
 endif()

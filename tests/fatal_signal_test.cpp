@@ -70,10 +70,14 @@ std::vector<fatal_signal> every_fatal_signal()
 #ifdef POBBLEWICK_UNDER_EMULATOR
 // Whether qemu-user carries the signal at all. It maps each of the program's
 // signals onto one of the host's, and has fewer real-time ones to spare than
-// some processors number (those it cannot map it drops). Tried on this
-// process, which runs under the same emulator: blocked, sent, and taken back.
+// some processors number (those it cannot map it drops). A real-time signal
+// is tried on this process, which runs under the same emulator: blocked,
+// sent, and taken back. (The others all have a host signal, and the fault
+// signals end a process under qemu even when blocked, as the kernel's do.)
 bool emulator_carries(int sig)
 {
+    if (sig < SIGRTMIN)
+        return true;
     sigset_t just_it, before, pending;
     sigemptyset(&just_it);
     sigaddset(&just_it, sig);
