@@ -53,15 +53,21 @@ std::vector<fatal_signal> every_fatal_signal()
         {"SIGPIPE",         SIGPIPE       },
         {"SIGALRM",         SIGALRM       },
         {"SIGTERM",         SIGTERM},
-        {"SIGSTKFLT",         SIGSTKFLT},
-        {"SIGXCPU",         SIGXCPU     },
+        {"SIGXCPU",         SIGXCPU},
         {"SIGXFSZ",         SIGXFSZ       },
-        {"SIGVTALRM",         SIGVTALRM  },
+        {"SIGVTALRM",         SIGVTALRM       },
         {"SIGPROF",         SIGPROF},
-        {"SIGIO",         SIGIO     },
+        {"SIGIO",         SIGIO},
         {"SIGPWR",         SIGPWR           },
-        {"SIGSYS",         SIGSYS   },
+        {"SIGSYS",         SIGSYS        },
     };
+    // Not every processor's Linux has these two: mips has SIGEMT, no SIGSTKFLT.
+#ifdef SIGSTKFLT
+    signals.push_back({"SIGSTKFLT", SIGSTKFLT});
+#endif
+#ifdef SIGEMT
+    signals.push_back({"SIGEMT", SIGEMT});
+#endif
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         signals.push_back({"SIGRTMIN_plus_" + std::to_string(sig - SIGRTMIN), sig});
     return signals;
