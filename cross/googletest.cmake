@@ -1,10 +1,10 @@
 # GoogleTest for a Linux cross build: a cross-built one if the target has one,
 # else built here from the sources that Debian's googletest package installs.
-# The tests run under qemu-user, so it must be there.
+# The tests run under an emulator, so there must be one.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(FATAL_ERROR "The tests run under qemu-${POBBLEWICK_QEMU}-static, which was not found: "
-                      "install qemu-user-static, or configure with -DBUILD_TESTING=OFF to build "
-                      "only the program.")
+  message(FATAL_ERROR "The tests of a cross build run under CMAKE_CROSSCOMPILING_EMULATOR, and "
+                      "there is none (the linux-ARCH presets look for qemu-user-static): install "
+                      "it, or configure with -DBUILD_TESTING=OFF to build only the program.")
 endif()
 
 find_package(GTest QUIET)

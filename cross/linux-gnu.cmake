@@ -4,6 +4,7 @@
 #   POBBLEWICK_TRIPLET  the GNU triplet, as in aarch64-linux-gnu
 #   POBBLEWICK_QEMU     qemu's name for the processor, as in aarch64
 #   CMAKE_SYSTEM_PROCESSOR  CMake's, as uname -m says it there
+# and the names Debian and RPM give the architecture, for the packages.
 set(CMAKE_SYSTEM_NAME Linux)
 if(NOT POBBLEWICK_TRIPLET OR NOT POBBLEWICK_QEMU)
   message(FATAL_ERROR "Set POBBLEWICK_TRIPLET, POBBLEWICK_QEMU and CMAKE_SYSTEM_PROCESSOR, "
@@ -21,9 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Nothing on these machines runs a foreign program by itself (binfmt_misc is
-# not mounted), so whatever starts one names the emulator, which finds the
-# target's loader under -L. The target's libraries come first by
+# A foreign program runs by itself only where binfmt_misc hands it to qemu,
+# which is not set up everywhere, so whatever starts one names the emulator,
+# which finds the target's loader under -L. The target's libraries come first by
 # LD_LIBRARY_PATH: the loader also reads the host's /etc/ld.so.cache, which
 # on an x86-64 host with Debian's 32-bit libraries (libc6-i386) lists a libc
 # of another build than the cross loader's, and the two together hang a
