@@ -56,9 +56,9 @@ TEST_P(entry_of, leaves_no_copy_in_memory_once_refused_or_given_up)
                         "scan; the release and clang builds scan the program's memory";
 #ifdef POBBLEWICK_UNDER_EMULATOR
     GTEST_SKIP() << "under qemu-user the process scanned is the emulator, whose memory also "
-                    "holds the emulated processor's registers (on armhf the entry's first 64 "
-                    "bytes, in its vector registers), which no native scan can see; the "
-                    "native builds scan the program's memory";
+                    "holds the emulated processor's registers, which no native scan can see "
+                    "(on armhf the first 64 bytes of an entry were in qemu's heap, not in the "
+                    "program's memory); the native builds scan the program's memory";
 #endif
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     screen_until(session, on_screen(prompt));
