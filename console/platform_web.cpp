@@ -27,19 +27,27 @@ EM_ASYNC_JS(std::size_t, page_read, (char* buffer, std::size_t size),
 // the locals after them. Module's property is set again when the export is
 // first looked up, which is why it is wrapped with a setter.
 EM_JS(void, page_wipe_save_areas, (), {
-    if (Module.save_areas_wiped)
+    if (typeof Module.save_areas_wiped == "number")
         return;
-    Module.save_areas_wiped = true;
+    // How many areas have been wiped, for the browser test to see it done.
+    Module.save_areas_wiped = 0;
     let stop_rewind = Module["_asyncify_stop_rewind"];
-    const stop_and_wipe = () => {
+    function stop_and_wipe()
+    {
         stop_rewind();
         const area = Asyncify.currData;
         HEAPU8.fill(0, area + 12, HEAP32[(area + 4) >> 2]);
-    };
-    Object.defineProperty(Module, "_asyncify_stop_rewind", {
-        get: () => stop_and_wipe,
-        set: (export_itself) => { stop_rewind = export_itself; },
-    });
+        Module.save_areas_wiped++;
+    }
+    function keep_export(export_itself)
+    {
+        stop_rewind = export_itself;
+    }
+    function give_wrapper()
+    {
+        return stop_and_wipe;
+    }
+    Object.defineProperty(Module, "_asyncify_stop_rewind", {get : give_wrapper, set : keep_export});
 });
 
 // The terminal parses what it is given later on, so it gets a copy.

@@ -422,6 +422,11 @@ class page(unittest.TestCase):
         self.expect("root\n" + ROOT_PROMPT)
         self.type(SECRET)
         self.assertNotIn(SECRET[:8], self.accessibility_texts())
+        # Not even its last character is left in the terminal's input field.
+        fields = [node.get("value", {}).get("value", "") for node in
+                  self.browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+                  if node.get("role", {}).get("value") == "textbox"]
+        self.assertEqual(fields, [""])
         self.type(Keys.ENTER)
         self.expect(REFUSAL + ROOT_PROMPT)
         self.type("q" + Keys.ENTER)
@@ -443,6 +448,10 @@ class page(unittest.TestCase):
         self.expect(REFUSAL + ROOT_PROMPT)
         self.assertEqual(self.scan_memory(SECRET), [], "after the refusal")
         self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
+        # Asyncify's save areas, where the locals of the functions waiting for
+        # a line are kept, are zeroed as they are given back.
+        self.assertGreater(self.browser.execute_script(
+            "return window.pobblewick_page.run.program.save_areas_wiped"), 0)
         self.type("q" + Keys.ENTER)
         self.expect(PARTING + PROMPT)
         self.assertEqual(self.scan_memory(SECRET), [], "after giving up")
@@ -513,6 +522,16 @@ class page(unittest.TestCase):
         ActionChains(self.browser).move_to_element_with_offset(words, -words.size["width"] // 2 + 2, 0) \
             .click_and_hold().move_by_offset(150, 0).release().perform()
         self.assertNotEqual(self.browser.execute_script("return document.getSelection().toString()"), "")
+
+    def test_on_screen_keys_pressed_from_the_keyboard_give_the_focus_back(self):
+        self.expect(FIRST_SCREEN)
+        key = self.browser.find_element(By.ID, "ctrl-d")
+        self.browser.execute_script("arguments[0].focus()", key)
+        key.send_keys(Keys.ENTER)
+        self.expect("\n" + ENDED)
+        self.assert_focus_in_terminal()
+        ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+        self.expect(FIRST_SCREEN)
 
     def test_opened_from_a_file_the_page_says_to_serve_it_over_http(self):
         notice = self.browser.find_element(By.ID, "served-from-file")
