@@ -12,6 +12,7 @@ a 600-pixel window (narrow.png) and on a phone (phone.png), and the time from
 loading the page to the first screen, in ARTEFACT_FOLDER.
 """
 
+import base64
 import functools
 import http.server
 import os
@@ -247,6 +248,14 @@ class page(unittest.TestCase):
         self.assertTrue(layout["rows"] == 30 or height + layout["cell_height"] > layout["visible_height"],
                         layout)
 
+    def save_phone_screenshot(self, name):
+        """The phone's screen in CSS pixels: a third of the device's, and small."""
+        shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"clip": {
+            "x": 0, "y": 0, "width": PHONE["width"], "height": PHONE["height"],
+            "scale": 1 / PHONE["deviceScaleFactor"]}})
+        with open(os.path.join(ARTEFACTS, name), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
     def tap(self, button_id):
         """A finger's tap on the middle of an on-screen key."""
         button = self.browser.find_element(By.ID, button_id)
@@ -357,7 +366,7 @@ class page(unittest.TestCase):
         self.emulate_phone()
         self.load()
         self.play_dialogue_to_the_last_prompt()
-        self.browser.save_screenshot(os.path.join(ARTEFACTS, "phone.png"))
+        self.save_phone_screenshot("phone.png")
         # Ctrl-D at the start of a line: the end of input.
         self.tap("ctrl-d")
         self.expect("\n" + ENDED)
