@@ -67,6 +67,16 @@ TYPED_AHEAD = "Wombat-Typed-Ahead-77"
 SERVE_OVER_HTTP = "This page must be served over http"
 SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 --directory build/web/site 8000"
 
+# Entries of lengths on either side of every boundary the program's copies
+# and scans have (8, 16, 32 and 64 bytes), and a long one.
+ENTRY_LENGTHS = (8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200)
+
+
+def entry_of(length):
+    """An entry of that many bytes, its first eight its own."""
+    return (f"Entry{length:03}" + "-Platypus-Lamington-Bunyip-Galah" * 7)[:length]
+
+
 WIDE_WINDOW = (1000, 900)
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 
@@ -393,6 +403,7 @@ class page(unittest.TestCase):
         # Turned on its side: more columns, fewer rows, the long line rewrapped.
         self.emulate_phone(width=PHONE["height"], height=PHONE["width"])
         turned = self.wait_for(lambda: (layout := self.layout())["rows"] != upright["rows"] and layout)
+        self.assertTrue(turned, "the terminal was not sized again")
         self.assert_terminal_fits(turned)
         self.assertGreater(turned["cols"], upright["cols"])
         self.assertLess(turned["rows"], upright["rows"])
@@ -496,6 +507,20 @@ class page(unittest.TestCase):
         self.ctrl("d")
         self.type("p" + Keys.ENTER)
         self.expect("help\n" + COMMAND_LIST + PROMPT)
+
+    def test_no_copy_of_a_root_entry_of_any_length_in_the_module_memory(self):
+        self.expect(FIRST_SCREEN)
+        for length in ENTRY_LENGTHS:
+            with self.subTest(entry_bytes=length):
+                entry = entry_of(length)
+                self.type("root" + Keys.ENTER)
+                self.expect("root\n" + ROOT_PROMPT)
+                self.type(entry + Keys.ENTER)
+                self.expect(REFUSAL + ROOT_PROMPT)
+                self.assertEqual(self.scan_memory(entry), [], "after the refusal")
+                self.type("q" + Keys.ENTER)
+                self.expect(PARTING + PROMPT)
+                self.assertEqual(self.scan_memory(entry), [], "after giving up")
 
     def test_lines_still_unread_when_ctrl_c_stops_the_program_are_zeroed(self):
         self.expect(FIRST_SCREEN)
