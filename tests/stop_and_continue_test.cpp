@@ -1,7 +1,8 @@
 // Stops at the root password prompt, whatever stops the program, under parents
 // that put nothing back on the terminal: the program leaves the terminal as it
 // was while it is stopped, hides typing again once it goes on, and writes the
-// prompt again if it was waiting for an entry.
+// prompt again if it was waiting for an entry and someone else had the
+// terminal meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
 struct stop_case {
     const char* name;
     bool parent_puts_echo_back; // as a shell does when it takes the terminal back
+    const char* written_again;  // what the program writes once continued
 };
 
 void PrintTo(const stop_case& stop, std::ostream* out)
@@ -67,7 +69,10 @@ void PrintTo(const stop_case& stop, std::ostream* out)
 
 class stopped_by_sigstop : public testing::TestWithParam<stop_case> {};
 
-TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again)
+// SIGSTOP cannot be caught: the program learns of the stop only from the
+// terminal's settings once it goes on, and owes the prompt again only if they
+// were put back meanwhile.
+TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again_if_owed)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     termios normal = to_root_prompt(session);
@@ -80,16 +85,20 @@ TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_promp
         tcsetattr(session.slave, TCSANOW, &normal);
     kill(session.child, SIGCONT);
 
-    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
     EXPECT_TRUE(echo_becomes(session, false));
-    expect_entry_hidden(session, "after");
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    type_keys(session, "after\r");
+    const std::string answer = GetParam().written_again + refusal + root_prompt;
+    EXPECT_EQ(screen_until(session, on_screen(answer)), on_screen(answer));
     give_up_and_leave(session, normal);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
-                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true},
-                                         stop_case{"nobody_touches_the_terminal_meanwhile", false}),
+                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true,
+                                                   "Enter root password:\n"},
+                                         stop_case{"nobody_touches_the_terminal_meanwhile", false,
+                                                   ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
