@@ -259,8 +259,8 @@ TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given
     std::unique_ptr<dialogue> program = start(at);
     program->shown_until(prompt);
     program->typed("help root " + entry + " more\n");
-    const std::string answers = command_list + prompt + root_prompt + refusal + root_prompt +
-                                refusal + root_prompt;
+    const std::string answers =
+        command_list + prompt + root_prompt + refusal + root_prompt + refusal + root_prompt;
     EXPECT_EQ(program->shown_until(answers), answers);
     program->typed("q\n");
     EXPECT_EQ(program->shown_until(parting + prompt), parting + prompt);
@@ -340,8 +340,11 @@ TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
 }
 
 INSTANTIATE_TEST_SUITE_P(typed_with_ctrl_d, entry_in_pieces,
-                         testing::Values(pieces_case{"three_short_pieces", {13, 13, 14}},
-                                         pieces_case{"a_long_piece_then_shorter_ones", {40, 12, 4}}),
+                         testing::Values(
+                             pieces_case{
+                                 "three_short_pieces", {13, 13, 14}
+},
+                             pieces_case{"a_long_piece_then_shorter_ones", {40, 12, 4}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A stop at the prompt makes the system save every register in a signal
@@ -373,8 +376,7 @@ TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_
     EXPECT_TRUE(leaves_with_status_0(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(by_ctrl_z, stopped_after_a_refusal,
-                         testing::Values(as_built, every_call),
+INSTANTIATE_TEST_SUITE_P(by_ctrl_z, stopped_after_a_refusal, testing::Values(as_built, every_call),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
