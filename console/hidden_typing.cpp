@@ -36,4 +36,7 @@ void forget_entry(std::string& entry)
     wipe(entry.data(), entry.size());
     entry.clear();
     wipe_taken_input();
+    // At a terminal a signal may come while a read waits, and its frame lies
+    // deeper; a script's root prompt is asked often, and wiped shallower.
+    wipe_traces(reads_a_terminal() ? terminal_trace_depth : script_trace_depth);
 }
