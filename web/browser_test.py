@@ -471,7 +471,7 @@ class page(unittest.TestCase):
         # Asyncify's save areas, where the locals of the functions waiting for
         # a line are kept, are zeroed as they are given back.
         self.assertGreater(self.browser.execute_script(
-            "return window.pobblewick_page.run.program.save_areas_wiped"), 0)
+            "return window.pobblewick_page.run.program.save_areas_wiped ?? 0"), 0)
         self.type("q" + Keys.ENTER)
         self.expect(PARTING + PROMPT)
         self.assertEqual(self.scan_memory(SECRET), [], "after giving up")
