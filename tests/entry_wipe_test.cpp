@@ -300,6 +300,33 @@ TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A script's entries and the give-up word after them, with the next command
+// word on the same line: nothing of the entries stays once the prompt is
+// left, though none of them was followed by a read that could wait.
+class script_line : public testing::TestWithParam<binding> {};
+
+TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
+{
+    skip_under_address_sanitizer();
+    const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
+    bound binding(GetParam());
+    through_pipes program;
+    program.shown_until(prompt);
+    program.typed("root " + first + " " + second + " q help\n");
+    const std::string answers = root_prompt + refusal + root_prompt + refusal + root_prompt +
+                                parting + prompt + command_list + prompt;
+    EXPECT_EQ(program.shown_until(answers), answers);
+    ASSERT_TRUE(program.waiting());
+    EXPECT_EQ(run_found_in_memory(program.pid(), first), "") << "the first";
+    EXPECT_EQ(run_found_in_memory(program.pid(), second), "") << "the second";
+    int status = program.ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(with_the_next_command, script_line,
+                         testing::Values(as_built, every_call, at_start),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Ctrl-D in the middle of a line hands over what is typed so far: the entry
 // comes in pieces, each read over the start of the last, a shorter one over
 // a longer one, into a word that grows across reads.
