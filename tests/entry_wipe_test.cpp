@@ -78,12 +78,9 @@ private:
     const char* variable_;
 };
 
-void skip_under_address_sanitizer()
-{
-    if (under_address_sanitizer)
-        GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory, too much to "
-                        "scan; the release and clang builds scan the program's memory";
-}
+constexpr const char* too_much_to_scan =
+    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
+    "clang builds scan the program's memory";
 
 // The program, wherever it reads from: a terminal or a pipe. typed sends keys
 // as a user (or a script) would, shown_until reads what it writes up to the
@@ -196,7 +193,8 @@ class entry_of_length : public testing::TestWithParam<entry_case> {};
 
 TEST_P(entry_of_length, leaves_no_run_of_eight_of_its_bytes_in_memory)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& [length, at, how, moment] = GetParam();
     const std::string entry = distinctive_entry(length);
     bound binding(how);
@@ -252,7 +250,8 @@ class entry_typed_ahead : public testing::TestWithParam<typed_ahead_case> {};
 
 TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& [at, how] = GetParam();
     const std::string entry = distinctive_entry(20, 1);
     bound binding(how);
@@ -284,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(after_help_and_root, entry_typed_ahead,
 
 TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const std::string first = distinctive_entry(12, 2), second = distinctive_entry(12, 3);
     through_pipes program;
     program.shown_until(prompt);
@@ -307,7 +307,8 @@ class script_line : public testing::TestWithParam<binding> {};
 
 TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
     bound binding(GetParam());
     through_pipes program;
@@ -344,7 +345,8 @@ class entry_in_pieces : public testing::TestWithParam<pieces_case> {};
 
 TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& sizes = GetParam().sizes;
     const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
@@ -380,7 +382,8 @@ class stopped_after_a_refusal : public testing::TestWithParam<binding> {};
 
 TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const std::string entry = distinctive_entry(19, 5);
     bound binding(GetParam());
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
