@@ -1,6 +1,7 @@
 #include "wine_dialogue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
