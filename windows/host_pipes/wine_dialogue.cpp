@@ -100,6 +100,8 @@ wine_dialogue start_under_wine()
     wine_dialogue dialogue;
     dialogue.deadline = std::chrono::steady_clock::now() + time_limit;
     dialogue.pid = fork();
+    if (dialogue.pid < 0)
+        std::abort();
     if (dialogue.pid == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
