@@ -16,6 +16,7 @@
 
 #include <sys/wait.h>
 
+#include "distinctive_entry.h"
 #include "expected_texts.h"
 #include "job_control.h"
 #include "piped_program.h"
@@ -27,22 +28,6 @@ namespace {
 
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
-
-// Letters and digits in an order that nothing else in the program has.
-std::string distinctive_entry(std::size_t size, std::uint32_t seed = 0)
-{
-    constexpr std::string_view alphabet =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(size) + seed * 7919u;
-    std::string entry;
-    while (entry.size() < size) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        entry += alphabet[state % alphabet.size()];
-    }
-    return entry;
-}
 
 // How the dynamic linker binds the program's calls into shared libraries.
 struct binding {
