@@ -151,6 +151,13 @@ bool read_word(std::string& target)
     return true;
 }
 
+bool next_word_is_buffered()
+{
+    std::streambuf& in = *std::cin.rdbuf();
+    const char* to = get_area::end(in);
+    return word_scan::fastest.find_next_word(get_area::begin(in), to).end != to;
+}
+
 bool read_letter(char& target)
 {
     if (input_ended())

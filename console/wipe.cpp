@@ -1,6 +1,5 @@
 #include "wipe.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "registers.h"
@@ -19,12 +18,12 @@ void wipe(char* data, std::size_t size)
 namespace {
 
 // Not inlined, so that its array lies below the frame of whoever calls
-// wipe_traces; its top end, which the wipe starts from, is next to that frame.
-[[gnu::noinline]] void wipe_stack_below(std::size_t depth)
+// wipe_traces. Its size is fixed by the depth, so that a shallow wipe probes
+// no more pages of the stack than it wipes.
+template <std::size_t depth> [[gnu::noinline]] void wipe_stack_below()
 {
-    char below[terminal_trace_depth];
-    depth = std::min(depth, sizeof below);
-    wipe(below + sizeof below - depth, depth);
+    char below[depth];
+    wipe(below, depth);
 }
 
 } // namespace
@@ -34,5 +33,8 @@ void wipe_traces(std::size_t depth)
     // Registers first: a save of them while the stack is wiped, by a signal
     // or a lazy lookup of memset, would otherwise land below the wiped part.
     clear_registers();
-    wipe_stack_below(depth);
+    if (depth > script_trace_depth)
+        wipe_stack_below<terminal_trace_depth>();
+    else if (depth > 0)
+        wipe_stack_below<script_trace_depth>();
 }

@@ -17,8 +17,9 @@ inline constexpr std::size_t script_trace_depth = 8 * 1024;
 inline constexpr std::size_t terminal_trace_depth = 32 * 1024;
 
 // Overwrites the registers that may still hold bytes of a secret just wiped,
-// then depth bytes of the stack below the caller's frame (at most
-// terminal_trace_depth), where earlier calls, saves of registers and signal
-// frames left copies. Copies in registers would otherwise reach memory at the
-// next signal frame, system call or lazy symbol lookup that saves them.
+// then, unless depth is 0, the stack below the caller's frame, where earlier
+// calls, saves of registers and signal frames left copies: depth bytes of it,
+// rounded up to script_trace_depth or terminal_trace_depth. Copies in
+// registers would otherwise reach memory at the next signal frame, system
+// call or lazy symbol lookup that saves them.
 void wipe_traces(std::size_t depth);

@@ -27,6 +27,7 @@
 
 #include "expected_texts.h"
 #include "process_probe.h"
+#include "sanitizers.h"
 #include "terminal_session.h"
 
 namespace {
@@ -263,6 +264,8 @@ class sandbox_refusing : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(sandbox_refusing, leaves_no_core_of_a_quit_at_the_root_prompt)
 {
+    if (under_address_sanitizer)
+        GTEST_SKIP() << "AddressSanitizer turns core dumps off and owns the signals that dump";
     if (!filters_can_be_installed())
         GTEST_SKIP() << "no seccomp filter can be installed here";
     if (!cores_are_files_here())

@@ -16,6 +16,7 @@
 
 #include <sys/wait.h>
 
+#include "distinctive_entry.h"
 #include "expected_texts.h"
 #include "job_control.h"
 #include "piped_program.h"
@@ -27,22 +28,6 @@ namespace {
 
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
-
-// Letters and digits in an order that nothing else in the program has.
-std::string distinctive_entry(std::size_t size, std::uint32_t seed = 0)
-{
-    constexpr std::string_view alphabet =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(size) + seed * 7919u;
-    std::string entry;
-    while (entry.size() < size) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        entry += alphabet[state % alphabet.size()];
-    }
-    return entry;
-}
 
 // How the dynamic linker binds the program's calls into shared libraries.
 struct binding {
@@ -78,12 +63,9 @@ private:
     const char* variable_;
 };
 
-void skip_under_address_sanitizer()
-{
-    if (under_address_sanitizer)
-        GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory, too much to "
-                        "scan; the release and clang builds scan the program's memory";
-}
+constexpr const char* too_much_to_scan =
+    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
+    "clang builds scan the program's memory";
 
 // The program, wherever it reads from: a terminal or a pipe. typed sends keys
 // as a user (or a script) would, shown_until reads what it writes up to the
@@ -196,7 +178,8 @@ class entry_of_length : public testing::TestWithParam<entry_case> {};
 
 TEST_P(entry_of_length, leaves_no_run_of_eight_of_its_bytes_in_memory)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& [length, at, how, moment] = GetParam();
     const std::string entry = distinctive_entry(length);
     bound binding(how);
@@ -252,7 +235,8 @@ class entry_typed_ahead : public testing::TestWithParam<typed_ahead_case> {};
 
 TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& [at, how] = GetParam();
     const std::string entry = distinctive_entry(20, 1);
     bound binding(how);
@@ -284,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(after_help_and_root, entry_typed_ahead,
 
 TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const std::string first = distinctive_entry(12, 2), second = distinctive_entry(12, 3);
     through_pipes program;
     program.shown_until(prompt);
@@ -299,6 +284,34 @@ TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
     int status = program.ended();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// A script's entries and the give-up word after them, with the next command
+// word on the same line: nothing of the entries stays once the prompt is
+// left, though none of them was followed by a read that could wait.
+class script_line : public testing::TestWithParam<binding> {};
+
+TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
+    bound binding(GetParam());
+    through_pipes program;
+    program.shown_until(prompt);
+    program.typed("root " + first + " " + second + " q help\n");
+    const std::string answers = root_prompt + refusal + root_prompt + refusal + root_prompt +
+                                parting + prompt + command_list + prompt;
+    EXPECT_EQ(program.shown_until(answers), answers);
+    ASSERT_TRUE(program.waiting());
+    EXPECT_EQ(run_found_in_memory(program.pid(), first), "") << "the first";
+    EXPECT_EQ(run_found_in_memory(program.pid(), second), "") << "the second";
+    int status = program.ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(with_the_next_command, script_line,
+                         testing::Values(as_built, every_call, at_start),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-D in the middle of a line hands over what is typed so far: the entry
 // comes in pieces, each read over the start of the last, a shorter one over
@@ -317,7 +330,8 @@ class entry_in_pieces : public testing::TestWithParam<pieces_case> {};
 
 TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const auto& sizes = GetParam().sizes;
     const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
@@ -353,7 +367,8 @@ class stopped_after_a_refusal : public testing::TestWithParam<binding> {};
 
 TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_up)
 {
-    skip_under_address_sanitizer();
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
     const std::string entry = distinctive_entry(19, 5);
     bound binding(GetParam());
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
