@@ -315,8 +315,12 @@ function hidden_key(event)
     const special = {Enter: "\r", Backspace: "\x7f", Tab: "\t"}[event.key];
     if (special)
         return special;
-    if (event.ctrlKey && !event.altKey && !event.metaKey)
-        return {c: "\x03", d: "\x04"}[event.key.toLowerCase()] ?? "";
+    // Ctrl and a letter is that letter's control character, as xterm.js
+    // sends it: Ctrl-C, Ctrl-D, Ctrl-H (Backspace), Ctrl-M (Enter) and the rest.
+    if (event.ctrlKey && !event.altKey && !event.metaKey) {
+        const letter = /^[a-z]$/i.test(event.key) ? event.key.toUpperCase() : null;
+        return letter ? String.fromCharCode(letter.charCodeAt(0) & 0x1f) : "";
+    }
     const character = [...event.key].length === 1;
     const modified = event.ctrlKey || event.altKey || event.metaKey;
     return character && (!modified || event.getModifierState("AltGraph")) ? event.key : "";
