@@ -102,10 +102,10 @@ const memory = window.pobblewick_page.run.program.HEAPU8;
 const text = arguments[0];
 const found = [];
 for (let start = 0; start + 8 <= text.length; start++) {
-    const window_bytes = text.slice(start, start + 8);
-    for (let at = memory.indexOf(window_bytes[0]); at !== -1; at = memory.indexOf(window_bytes[0], at + 1))
-        if (window_bytes.every((byte, i) => memory[at + i] === byte))
-            found.push(`${text.slice(start, start + 8).map(b => String.fromCharCode(b)).join("")} at ${at}`);
+    const bytes = text.slice(start, start + 8);
+    for (let at = memory.indexOf(bytes[0]); at !== -1; at = memory.indexOf(bytes[0], at + 1))
+        if (bytes.every((byte, i) => memory[at + i] === byte))
+            found.push(`${String.fromCharCode(...bytes)} at ${at}`);
 }
 return found;
 """
@@ -255,8 +255,8 @@ class page(unittest.TestCase):
         height = layout["keys_bottom"] - layout["box_top"]
         self.assertTrue(10 <= layout["rows"] <= 30, layout)
         self.assertTrue(layout["rows"] == 10 or height <= layout["visible_height"], layout)
-        self.assertTrue(layout["rows"] == 30 or height + layout["cell_height"] > layout["visible_height"],
-                        layout)
+        self.assertTrue(layout["rows"] == 30 or
+                        height + layout["cell_height"] > layout["visible_height"], layout)
 
     def save_phone_screenshot(self, name):
         """The phone's screen in CSS pixels: a third of the device's, and small."""
@@ -271,12 +271,13 @@ class page(unittest.TestCase):
         button = self.browser.find_element(By.ID, button_id)
         self.browser.execute_script("arguments[0].scrollIntoView({block: 'nearest'})", button)
         box = self.browser.execute_script(
-            "const r = arguments[0].getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]",
-            button)
+            "const r = arguments[0].getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2]", button)
         point = {"x": box[0], "y": box[1]}
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
                                      {"type": "touchStart", "touchPoints": [point]})
-        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": "touchEnd", "touchPoints": []})
 
     def assert_focus_in_terminal(self):
         self.assertTrue(self.browser.execute_script(
@@ -402,7 +403,8 @@ class page(unittest.TestCase):
 
         # Turned on its side: more columns, fewer rows, the long line rewrapped.
         self.emulate_phone(width=PHONE["height"], height=PHONE["width"])
-        turned = self.wait_for(lambda: (layout := self.layout())["rows"] != upright["rows"] and layout)
+        turned = self.wait_for(
+            lambda: (layout := self.layout())["rows"] != upright["rows"] and layout)
         self.assertTrue(turned, "the terminal was not sized again")
         self.assert_terminal_fits(turned)
         self.assertGreater(turned["cols"], upright["cols"])
@@ -454,8 +456,10 @@ class page(unittest.TestCase):
         self.assertNotIn(SECRET[:8], self.accessibility_texts())
         # The live region says the refusal whole, a moment after it is drawn,
         # and nothing of the entry.
-        announced = self.wait_for(lambda: (announced := self.browser.execute_script(
-            "return window.announced")) and any(PARTING in text for text in announced) and announced)
+        def announced_so_far():
+            announced = self.browser.execute_script("return window.announced")
+            return any(PARTING in text for text in announced) and announced
+        announced = self.wait_for(announced_so_far)
         self.assertTrue(announced)
         self.assertTrue(any(REFUSAL.strip() in text for text in announced), announced)
         self.assertFalse([text for text in announced if SECRET[:8] in text])
@@ -553,9 +557,11 @@ class page(unittest.TestCase):
         self.expect("calc\n" + CALC_REFUSAL + PROMPT)
         # A drag that selects the page's text keeps it selected to copy.
         words = self.browser.find_element(By.TAG_NAME, "p")
-        ActionChains(self.browser).move_to_element_with_offset(words, -words.size["width"] // 2 + 2, 0) \
+        start = -words.size["width"] // 2 + 2
+        ActionChains(self.browser).move_to_element_with_offset(words, start, 0) \
             .click_and_hold().move_by_offset(150, 0).release().perform()
-        self.assertNotEqual(self.browser.execute_script("return document.getSelection().toString()"), "")
+        selected = self.browser.execute_script("return document.getSelection().toString()")
+        self.assertNotEqual(selected, "")
 
     def test_on_screen_keys_pressed_from_the_keyboard_give_the_focus_back(self):
         self.expect(FIRST_SCREEN)

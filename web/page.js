@@ -53,8 +53,10 @@ function fit()
     const width = console_box.clientWidth - parseFloat(box.paddingLeft) -
                   parseFloat(box.paddingRight) - scrollbar_width;
     const visible_height = window.visualViewport?.height ?? window.innerHeight;
+    // The keys, and the gap above them.
+    const below = keys.getBoundingClientRect().bottom - terminal_box.getBoundingClientRect().bottom;
     const height = visible_height - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom) -
-                   (keys.getBoundingClientRect().bottom - terminal_box.getBoundingClientRect().bottom);
+                   below;
     const within = (value, low, high) => Math.max(low, Math.min(high, Math.floor(value)));
     const cols = within(width / cell_width, size_limits.min_cols, size_limits.max_cols);
     const rows = within(height / cell_height, size_limits.min_rows, size_limits.max_rows);
