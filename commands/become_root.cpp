@@ -35,6 +35,7 @@ std::string become_root(std::string)
     // screen, out of memory and out of core dumps.
     hide_typing(root_prompt);
     bool gave_up = refuse_until_given_up();
+    forget_entry_traces();
     show_typing();
     if (gave_up)
         write_text("Sure, give up.  Whatever--I'll be waiting when you get smarter.");

@@ -33,6 +33,10 @@ bool read_word(std::string& target);
 // the input ends first.
 bool read_letter(char& target);
 
+// Whether standard input already holds the next word and the whitespace after
+// it, so that read_word takes it without reading more, and without waiting.
+bool next_word_is_buffered();
+
 // True once a read has found the end of standard input. From then on every
 // read returns false at once, without trying standard input again.
 inline bool input_ended()

@@ -75,6 +75,27 @@ TEST(read_word, keeps_every_other_byte_in_the_word)
     EXPECT_EQ(run.rest, "\nnext");
 }
 
+// What follows a word in the input may be the next entry at the root
+// prompt: no byte of it reaches the text of a word short enough to be held
+// in the string itself, not even past its end.
+class short_word_of : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(short_word_of, holds_no_byte_of_what_follows_it_in_its_storage)
+{
+    const std::string word(GetParam(), 'w');
+    std::string target;
+    run_captured(word + " SECRETSECRETSECRETSECRET more", [&] { read_word(target); });
+    EXPECT_EQ(target, word);
+    // As far as a copy of a short word writes: what lies beyond, in a string
+    // that had to allocate, was never written at all.
+    const std::string_view storage(target.data(), std::min<std::size_t>(target.capacity(), 15));
+    EXPECT_EQ(storage.find_first_not_of("w\0"s), std::string_view::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(one_to_fifteen_bytes, short_word_of,
+                         testing::Values(1, 2, 4, 7, 8, 9, 14, 15),
+                         [](const auto& info) { return std::to_string(info.param) + "_bytes"; });
+
 TEST(read_word, takes_several_words_of_a_line_in_turn)
 {
     std::string a, b, c;

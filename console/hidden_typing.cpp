@@ -1,8 +1,20 @@
 #include "hidden_typing.h"
 
+#include "console_io.h"
 #include "platform.h"
 #include "standard_streams.h"
 #include "wipe.h"
+
+namespace {
+
+// At a terminal a signal may come while a read waits, and its frame and its
+// handler lie deeper than anything else.
+std::size_t trace_depth()
+{
+    return reads_a_terminal() ? terminal_trace_depth : script_trace_depth;
+}
+
+} // namespace
 
 void hide_typing(std::string_view prompt)
 {
@@ -36,4 +48,14 @@ void forget_entry(std::string& entry)
     wipe(entry.data(), entry.size());
     entry.clear();
     wipe_taken_input();
+    // The stack only before a read that may wait, where the program can be
+    // looked at: a script's entries typed ahead follow each other with
+    // nothing to see between them, and the stack is wiped once the prompt is
+    // left, at the latest.
+    wipe_traces(next_word_is_buffered() ? 0 : trace_depth());
+}
+
+void forget_entry_traces()
+{
+    wipe_traces(trace_depth());
 }

@@ -20,5 +20,13 @@ void show_typing();
 // Overwrites entry, and every byte of standard input read so far, and empties
 // entry; what is typed ahead stays, to be read next. read_word puts each word
 // into its target in one piece, so a target forgotten after every word leaves
-// no copy behind in memory it grew out of.
+// no copy behind in memory it grew out of. The registers are cleared too,
+// and, when the next read may wait, what reading and comparing entries left
+// on the stack below the caller is wiped; call it from the frame that reads
+// the entries.
 void forget_entry(std::string& entry);
+
+// Once the prompt is left: clears the registers and wipes the stack below the
+// caller, where reading the entries went, as far as reading and comparing
+// them can reach. Call it from the caller of the frame that read them.
+void forget_entry_traces();

@@ -41,8 +41,12 @@ void hide_typing();
 void show_typing();
 
 // Between stop_core_dumps and allow_core_dumps, a program that crashes or is
-// ended by a signal writes no image of its memory to disk, where it could
-// leave a secret. Systems that write no such images do nothing.
+// ended by a signal writes no image of its memory, where it could leave a
+// secret: the soft limit on core dumps is 0, and on Linux the process is not
+// dumpable, which also stops a core pattern that pipes to a program and keeps
+// other processes of the user from reading its memory. If neither can be
+// changed, a signal that would write an image ends the program by SIGKILL
+// instead. Systems that write no such images do nothing.
 void stop_core_dumps();
 void allow_core_dumps();
 

@@ -1,6 +1,6 @@
 // The console's calls on POSIX systems: read(2) and write(2) on descriptors 0,
 // 1 and 2, termios with signal handlers for the hidden entry, and the limit on
-// core dumps.
+// core dumps (with, on Linux, the process made not dumpable).
 
 #include "platform.h"
 
@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -31,6 +34,10 @@ struct hidden_entry_state {
     bool caught[NSIG]{};
     rlimit core_limit{}; // to put back after stop_core_dumps
     bool core_limit_saved = false;
+    bool dumpable_saved = false; // Linux: made not dumpable by stop_core_dumps
+    // Neither way of stopping core dumps worked: a signal that would write one
+    // ends the program by SIGKILL instead.
+    volatile std::sig_atomic_t dumps_unstopped = 0;
 };
 hidden_entry_state entry;
 
@@ -54,6 +61,34 @@ bool ends_or_stops(int sig)
     default:
         return true;
     }
+}
+
+// Whether the signal's default action writes a core dump.
+bool dumps_core(int sig)
+{
+    switch (sig) {
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGSEGV:
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGSYS:
+#if defined(SIGEMT)
+    case SIGEMT:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_stop(int sig)
+{
+    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
 }
 
 bool is_ignored(const struct sigaction& action)
@@ -90,8 +125,10 @@ bool may_change_terminal()
     return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
-// Returns whether typing is hidden now. Async-signal-safe: called from the
-// handlers too.
+// Hides typing. Returns whether that changed the terminal's settings, which
+// after a stop means that someone else had the terminal meanwhile and set it
+// back; false when typing was still hidden as the program left it, or cannot
+// be hidden. Async-signal-safe: called from the handlers too.
 bool turn_echo_off()
 {
     termios now;
@@ -100,7 +137,7 @@ bool turn_echo_off()
     // Still as it was hidden (nobody put the terminal back while the program
     // was stopped): what to put back is what was saved then.
     if (entry.echo_off && (now.c_lflag & echoing) == 0)
-        return true;
+        return false;
     entry.normal = now;
     termios hidden = now;
     // ECHONL too, or every Enter would still show.
@@ -125,6 +162,14 @@ void turn_echo_back_on()
 void on_signal(int sig);
 void on_continue(int sig);
 
+// A read that waits for the user learns that the prompt is to be shown again,
+// where it can be seen.
+void write_prompt_again()
+{
+    if (entry.waiting && entry.output_is_terminal)
+        entry.continued = 1;
+}
+
 struct sigaction handler_for(int sig)
 {
     struct sigaction action {};
@@ -146,25 +191,36 @@ void on_signal(int sig)
     sigaction(sig, &entry.previous[sig], nullptr);
     sigset_t just_this = only(sig);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    // An image of memory may hold an entry, and could not be stopped.
+    if (entry.dumps_unstopped && dumps_core(sig))
+        raise(SIGKILL);
     raise(sig);
     // Still here: continued after a stop, or the signal did not end the
     // program after all (Linux does not stop an orphaned process group). The
-    // prompt goes on, hidden.
+    // prompt goes on, hidden. The continue is held back by this handler's
+    // mask, so it is pending only if the program really was stopped.
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
     struct sigaction ours = handler_for(sig);
     sigaction(sig, &ours, nullptr);
-    turn_echo_off();
+    // Continued in the background, typing cannot be hidden yet, and the
+    // prompt waits for the stop at the read and the fg after it.
+    bool hidden_again = turn_echo_off();
+    sigset_t pending;
+    if (hidden_again && is_stop(sig) && sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGCONT) == 1)
+        write_prompt_again();
     errno = saved_errno;
 }
 
-// Continued, whatever stopped the program (SIGSTOP cannot be caught): typing
-// is hidden again, and a read that was waiting for the user learns that the
-// prompt is to be shown again.
+// Continued, whatever stopped the program (SIGSTOP cannot be caught), or sent
+// a SIGCONT that followed no stop: typing is hidden again. The prompt is owed
+// again only if someone else had the terminal meanwhile and put its settings
+// back; a stop by one of the handled signals is seen to by on_signal.
 void on_continue(int)
 {
     int saved_errno = errno;
-    if (turn_echo_off() && entry.waiting && entry.output_is_terminal)
-        entry.continued = 1;
+    if (turn_echo_off())
+        write_prompt_again();
     errno = saved_errno;
 }
 
@@ -279,22 +335,42 @@ void show_typing()
 
 void stop_core_dumps()
 {
-    rlimit limit;
-    if (entry.core_limit_saved || getrlimit(RLIMIT_CORE, &limit) != 0)
+    if (entry.core_limit_saved || entry.dumpable_saved || entry.dumps_unstopped)
         return;
-    entry.core_limit = limit;
-    entry.core_limit_saved = true;
-    // Only the soft limit: a hard one lowered could not be raised again.
-    limit.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &limit);
+    rlimit limit;
+    if (getrlimit(RLIMIT_CORE, &limit) == 0) {
+        rlimit none = limit;
+        // Only the soft limit: a hard one lowered could not be raised again.
+        none.rlim_cur = 0;
+        entry.core_limit = limit;
+        entry.core_limit_saved = setrlimit(RLIMIT_CORE, &none) == 0;
+    }
+#if defined(__linux__)
+    // The limit does not bind a core pattern that pipes to a program, and a
+    // sandbox may refuse to change it; a process that is not dumpable writes
+    // no core at all, and no other process of the user can attach to it or
+    // read its memory.
+    if (prctl(PR_GET_DUMPABLE) == 1)
+        entry.dumpable_saved = prctl(PR_SET_DUMPABLE, 0) == 0;
+    bool dumpable = prctl(PR_GET_DUMPABLE) != 0;
+#else
+    bool dumpable = true;
+#endif
+    if (!entry.core_limit_saved && dumpable)
+        entry.dumps_unstopped = 1;
 }
 
 void allow_core_dumps()
 {
-    if (!entry.core_limit_saved)
-        return;
-    setrlimit(RLIMIT_CORE, &entry.core_limit);
+    if (entry.core_limit_saved)
+        setrlimit(RLIMIT_CORE, &entry.core_limit);
+#if defined(__linux__)
+    if (entry.dumpable_saved)
+        prctl(PR_SET_DUMPABLE, 1);
+#endif
     entry.core_limit_saved = false;
+    entry.dumpable_saved = false;
+    entry.dumps_unstopped = 0;
 }
 
 } // namespace platform

@@ -17,6 +17,39 @@
 EM_ASYNC_JS(std::size_t, page_read, (char* buffer, std::size_t size),
             { return await Module.terminal.read(HEAPU8.subarray(buffer, buffer + size)); });
 
+// Asyncify saves the locals of the functions it suspends on the way to a read
+// in a save area of the module's memory, and frees the area once they are
+// back in place, with whatever they held: bytes of a root entry among them,
+// when a read at the prompt follows one. Emscripten calls the module's
+// asyncify_stop_rewind, through Module, right before that free; wrapped, it
+// zeroes the area first. Emscripten lays the area out as three words (where
+// the saved locals reach, where the area ends, the function to resume) and
+// the locals after them. Module's property is set again when the export is
+// first looked up, which is why it is wrapped with a setter.
+EM_JS(void, page_wipe_save_areas, (), {
+    if (typeof Module.save_areas_wiped == "number")
+        return;
+    // How many areas have been wiped, for the browser test to see it done.
+    Module.save_areas_wiped = 0;
+    let stop_rewind = Module["_asyncify_stop_rewind"];
+    function stop_and_wipe()
+    {
+        stop_rewind();
+        const area = Asyncify.currData;
+        HEAPU8.fill(0, area + 12, HEAP32[(area + 4) >> 2]);
+        Module.save_areas_wiped++;
+    }
+    function keep_export(export_itself)
+    {
+        stop_rewind = export_itself;
+    }
+    function give_wrapper()
+    {
+        return stop_and_wipe;
+    }
+    Object.defineProperty(Module, "_asyncify_stop_rewind", {get : give_wrapper, set : keep_export});
+});
+
 // The terminal parses what it is given later on, so it gets a copy.
 EM_JS(void, page_write, (const char* data, std::size_t size),
       { Module.terminal.write(HEAPU8.slice(data, data + size)); });
@@ -39,6 +72,7 @@ bool input_is_terminal()
 
 std::size_t read_input(char* buffer, std::size_t size)
 {
+    page_wipe_save_areas();
     return page_read(buffer, size);
 }
 

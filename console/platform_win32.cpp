@@ -1,6 +1,6 @@
 // The console's calls on Windows: ReadFile, ReadConsoleA and WriteFile on the
-// standard handles, and the console's input mode with a control handler for
-// the hidden entry. The C runtime's descriptors are never used, so no text
+// standard handles, the console's input mode for the hidden entry, and a
+// control handler for Ctrl-C and its kin. The C runtime's descriptors are never used, so no text
 // mode can add a carriage return or stop at a Ctrl-Z: every byte passes as
 // it is.
 
@@ -35,6 +35,7 @@ struct hidden_console {
     std::atomic<bool> echo_off{false}; // the console's echo is off, by us
     std::atomic<DWORD> normal_mode{0}; // the input mode to put back
     bool hiding = false;               // between hide_typing and show_typing
+    bool handling = false;             // on_console_event is installed
 };
 hidden_console console;
 
@@ -60,13 +61,26 @@ void turn_echo_back_on()
 }
 
 // Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
-// down: the console gets its echo back, then the next handler (by default the
-// system's, which ends the process) deals with the event as it would have.
-// An event the process ignores never reaches the handler.
-BOOL WINAPI on_console_event(DWORD)
+// down: the console gets its echo back first. Ctrl-C and Ctrl-Break then end
+// the program with the status Windows' own handler gives (Wine's gives 0,
+// which would tell a script that all went well); the other events go on to
+// the next handler, by default the system's, which ends the process as it
+// ends any console program. An event the process ignores never reaches the
+// handler.
+BOOL WINAPI on_console_event(DWORD event)
 {
     turn_echo_back_on();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
+}
+
+// Once, before the first read of the console: only a program at a console
+// gets its events, and it nearly always waits in that read when one comes.
+void handle_console_events()
+{
+    if (!console.handling)
+        console.handling = SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 // The system's message for an error, or 0 when it has none in that language.
@@ -109,9 +123,14 @@ const char* reason_for(DWORD error)
     std::_Exit(1);
 }
 
+// A reader that has gone shows in three ways: ERROR_NO_DATA (the pipe is
+// being closed), ERROR_BROKEN_PIPE (it is closed) and ERROR_PIPE_NOT_CONNECTED
+// (a named pipe whose other end has gone, and a pipe of the host system that
+// Wine gives the program).
 bool is_lost_reader(DWORD error)
 {
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+           error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 // One read of a console: a line, in line input mode. Ctrl-C or Ctrl-Break
@@ -121,6 +140,7 @@ bool is_lost_reader(DWORD error)
 // pause keeps a console that keeps cutting reads short from being a spin.
 std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
 {
+    handle_console_events();
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, console_piece));
     for (;;) {
         DWORD got = 0;
@@ -135,21 +155,19 @@ std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
     }
 }
 
-// One read of a pipe or a file. The end of a pipe is a failed read
-// (ERROR_BROKEN_PIPE); a successful read of nothing from a pipe is a writer's
-// empty write, not the end.
+// One read of a pipe or a file; a failed read and a read of nothing are both
+// the end. The end of a pipe comes in two ways: a failed read
+// (ERROR_BROKEN_PIPE) from a pipe of Windows' own, and a successful read of
+// nothing where Wine gives the program a pipe of the host system (a shell's,
+// a script's). A writer's empty write also comes as a read of nothing; ending
+// there is harmless, whereas reading again at such an end would spin.
 std::size_t read_file(HANDLE input, char* buffer, std::size_t size)
 {
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    bool pipe = GetFileType(input) == FILE_TYPE_PIPE;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(input, buffer, wanted, &got, nullptr))
-            return 0; // the end, unreadable or invalid: never a retry
-        if (got == 0 && pipe)
-            continue;
-        return ends_input(std::string_view(buffer, got), false) ? 0 : got;
-    }
+    DWORD got = 0;
+    if (!ReadFile(input, buffer, wanted, &got, nullptr))
+        return 0; // the end, unreadable or invalid: never a retry
+    return ends_input(std::string_view(buffer, got), false) ? 0 : got;
 }
 
 } // namespace
@@ -175,7 +193,8 @@ const char* write_output(const char* data, std::size_t size)
     HANDLE output = standard_handle(STD_OUTPUT_HANDLE);
     if (!output)
         return reason_for(ERROR_INVALID_HANDLE);
-    std::size_t piece = GetFileType(output) == FILE_TYPE_CHAR ? console_piece : MAXDWORD;
+    DWORD type = GetFileType(output);
+    std::size_t piece = type == FILE_TYPE_CHAR ? console_piece : MAXDWORD;
     while (size > 0) {
         DWORD written = 0;
         if (!WriteFile(output, data, static_cast<DWORD>(std::min(size, piece)), &written,
@@ -184,6 +203,13 @@ const char* write_output(const char* data, std::size_t size)
             if (is_lost_reader(error))
                 end_for_lost_reader();
             return reason_for(error);
+        }
+        // A pipe in non-blocking mode takes what fits, down to nothing when
+        // it is full, and cannot be waited on: the pause keeps the wait for
+        // its reader from being a spin.
+        if (written == 0 && type == FILE_TYPE_PIPE) {
+            Sleep(1);
+            continue;
         }
         if (written == 0)
             return reason_for(ERROR_WRITE_FAULT);
@@ -212,7 +238,7 @@ void hide_typing()
         return;
     HANDLE input = standard_handle(STD_INPUT_HANDLE);
     DWORD normal;
-    SetConsoleCtrlHandler(on_console_event, TRUE);
+    handle_console_events();
     console.hiding = true;
     if (!input || !GetConsoleMode(input, &normal))
         return;
@@ -232,7 +258,6 @@ void show_typing()
         return;
     turn_echo_back_on();
     console.hiding = false;
-    SetConsoleCtrlHandler(on_console_event, FALSE);
 }
 
 // Windows writes no core files of its own; crash dumps are the business of

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "input_buffer.h"
 #include "platform.h"
-#include "wipe.h"
 
 namespace {
 
@@ -18,9 +18,6 @@ namespace {
 // write to a pipe would wait halfway for the reader, where the program could
 // be working while the reader takes what was written.
 constexpr std::size_t output_size = 64 * 1024;
-
-// Input comes in larger pieces: a long script or word takes half as many reads.
-constexpr std::size_t input_size = 128 * 1024;
 
 [[noreturn]] void fail_to_write(const char* reason)
 {
@@ -78,66 +75,6 @@ protected:
 
 private:
     char buffer_[output_size];
-};
-
-// Reads standard input in large pieces. Whatever was written so far is made
-// visible before each read, because that read may wait for the user; when
-// the next bytes are already buffered, nothing is flushed.
-class input_buffer : public std::streambuf {
-public:
-    explicit input_buffer(std::streambuf& output)
-        : output_(output), terminal_(platform::input_is_terminal())
-    {
-    }
-
-    bool reads_a_terminal() const { return terminal_; }
-
-    void write_again_after_stop(std::string_view prompt) { again_ = prompt; }
-
-    // Only what was taken since the last call: wiping all that was taken after
-    // every entry would cost a pass over the buffer for each entry of a script.
-    void wipe_taken()
-    {
-        wipe(eback() + wiped_, static_cast<std::size_t>(gptr() - eback()) - wiped_);
-        wiped_ = static_cast<std::size_t>(gptr() - eback());
-    }
-
-protected:
-    int_type underflow() override
-    {
-        // The end of input is final: at a terminal a later read would wait again.
-        if (ended_)
-            return traits_type::eof();
-        output_.pubsync();
-        std::size_t before = static_cast<std::size_t>(egptr() - eback());
-        std::size_t got = platform::read_input(buffer_, input_size);
-        while (got == platform::continued_while_waiting) {
-            // Continued at a hidden prompt: show the user where they are.
-            output_.sputn(again_.data(), static_cast<std::streamsize>(again_.size()));
-            output_.pubsync();
-            got = platform::read_input(buffer_, input_size);
-        }
-        // All of the last read has been taken; what the new one does not
-        // overwrite may still hold part of an entry.
-        if (got < before)
-            wipe(buffer_ + got, before - got);
-        wiped_ = 0;
-        if (got == 0) {
-            // Closed, unreadable or hung up counts as the end, never as a retry.
-            ended_ = true;
-            return traits_type::eof();
-        }
-        setg(buffer_, buffer_, buffer_ + got);
-        return traits_type::to_int_type(buffer_[0]);
-    }
-
-private:
-    std::streambuf& output_;
-    const bool terminal_;
-    bool ended_ = false;
-    std::string_view again_;
-    std::size_t wiped_ = 0; // how much of the get area wipe_taken has wiped
-    char buffer_[input_size];
 };
 
 // typeid rather than dynamic_cast: this is asked once for every entry read at

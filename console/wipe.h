@@ -1,4 +1,5 @@
-// Overwriting memory that may hold a secret.
+// Overwriting memory that may hold a secret, and what handling it left behind
+// where no pointer reaches.
 #pragma once
 
 #include <cstddef>
@@ -6,3 +7,19 @@
 // Sets size bytes at data to zero. The compiler cannot leave the stores out,
 // not even when nothing reads the memory again before it is freed.
 void wipe(char* data, std::size_t size);
+
+// How deep below its caller's frame wipe_traces wipes the stack. Reading and
+// comparing a word goes a few kilobytes deep, a save of every register by the
+// dynamic linker's lazy lookup included (under 3 KiB with AVX-512); a signal
+// handled while a read waits puts a frame of about 4 KiB below the read, and
+// its handler runs below that.
+inline constexpr std::size_t script_trace_depth = 8 * 1024;
+inline constexpr std::size_t terminal_trace_depth = 32 * 1024;
+
+// Overwrites the registers that may still hold bytes of a secret just wiped,
+// then, unless depth is 0, the stack below the caller's frame, where earlier
+// calls, saves of registers and signal frames left copies: depth bytes of it,
+// rounded up to script_trace_depth or terminal_trace_depth. Copies in
+// registers would otherwise reach memory at the next signal frame, system
+// call or lazy symbol lookup that saves them.
+void wipe_traces(std::size_t depth);

@@ -1,16 +1,25 @@
-// What is typed at the root password prompt leaves no copy behind: none in the
-// program's memory once an entry has been refused, or the prompt given up, and
-// no core dump can be written while the prompt is up.
+// What is typed at the root password prompt leaves no copy behind: no run of
+// eight of its bytes anywhere in the program's writable memory once an entry
+// has been refused, or the prompt given up, however long the entry, however
+// it came in, and whether the dynamic linker binds symbols at once or looks
+// them up at every call (saving every register on the stack each time).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
-#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include "distinctive_entry.h"
 #include "expected_texts.h"
+#include "job_control.h"
+#include "piped_program.h"
 #include "process_probe.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
@@ -20,96 +29,392 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
-// Letters and digits in an order that nothing else in the program has.
-std::string distinctive_entry(std::size_t size)
+// How the dynamic linker binds the program's calls into shared libraries.
+struct binding {
+    const char* name;
+    const char* variable; // set to 1 in the program's environment, if any
+};
+void PrintTo(const binding& how, std::ostream* out)
 {
-    constexpr std::string_view alphabet =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(size);
-    std::string entry;
-    while (entry.size() < size) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        entry += alphabet[state % alphabet.size()];
+    *out << how.name;
+}
+
+constexpr binding as_built{"as_built", nullptr};
+constexpr binding every_call{"looked_up_at_every_call", "LD_BIND_NOT"};
+constexpr binding at_start{"all_bound_at_start", "LD_BIND_NOW"};
+
+// Sets the binding's variable for the programs started while it lives.
+class bound {
+public:
+    explicit bound(const binding& how) : variable_(how.variable)
+    {
+        if (variable_)
+            setenv(variable_, "1", 1);
     }
-    return entry;
-}
+    ~bound()
+    {
+        if (variable_)
+            unsetenv(variable_);
+    }
+    bound(const bound&) = delete;
+    bound& operator=(const bound&) = delete;
 
-// Whether 12 bytes of the entry, from its start, its middle or its end, are
-// anywhere in the program's writable memory.
-bool memory_holds_part_of(pid_t pid, std::string_view entry)
+private:
+    const char* variable_;
+};
+
+constexpr const char* too_much_to_scan =
+    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
+    "clang builds scan the program's memory";
+
+#ifdef POBBLEWICK_UNDER_EMULATOR
+constexpr bool under_emulator = true;
+#else
+constexpr bool under_emulator = false;
+#endif
+constexpr const char* emulator_scanned =
+    "under qemu-user the process scanned is the emulator, whose memory also holds the emulated "
+    "processor's registers, which no native scan can see (on armhf the first 64 bytes of an "
+    "entry were in qemu's heap, not in the program's memory); the native builds scan the "
+    "program's memory";
+
+// The program, wherever it reads from: a terminal or a pipe. typed sends keys
+// as a user (or a script) would, shown_until reads what it writes up to the
+// given text, and waiting says when it has gone to sleep in a read.
+class dialogue {
+public:
+    virtual ~dialogue() = default;
+    virtual pid_t pid() const = 0;
+    virtual void typed(const std::string& keys) = 0;
+    virtual std::string shown_until(const std::string& text) = 0;
+    virtual int ended() = 0; // leaves, and returns the wait status
+    bool waiting() const
+    {
+        return eventually([this] { return is_asleep(pid()); });
+    }
+};
+
+class on_terminal : public dialogue {
+public:
+    on_terminal() : session_(start_on_terminal(POBBLEWICK_BINARY, program)) {}
+    pid_t pid() const override { return session_.program; }
+    void typed(const std::string& keys) override
+    {
+        std::string typed = keys;
+        for (char& c : typed)
+            if (c == '\n')
+                c = '\r';
+        type_keys(session_, typed);
+    }
+    // What was typed is on the screen too, before the answers, while typing
+    // shows.
+    std::string shown_until(const std::string& text) override
+    {
+        std::string shown = screen_until(session_, on_screen(text));
+        return shown.ends_with(on_screen(text)) ? text : shown;
+    }
+    int ended() override
+    {
+        typed("quit\ny\n");
+        return wait_for_exit(session_);
+    }
+
+private:
+    terminal_session session_;
+};
+
+class through_pipes : public dialogue {
+public:
+    through_pipes() : program_(start_piped(pipe_mode::blocking, pipe_mode::blocking)) {}
+    ~through_pipes() override
+    {
+        if (program_.child > 0)
+            finish(program_);
+    }
+    pid_t pid() const override { return program_.child; }
+    void typed(const std::string& keys) override { feed(program_, keys); }
+    std::string shown_until(const std::string& text) override
+    {
+        return read_until(program_.output, text);
+    }
+    int ended() override
+    {
+        typed("quit\ny\n");
+        read_until(program_.output, farewell);
+        int status = finish(program_);
+        program_.child = -1;
+        return status;
+    }
+
+private:
+    piped_program program_;
+};
+
+enum class where { at_a_terminal, through_a_pipe };
+
+std::string name_of(where at)
 {
-    constexpr std::size_t part = 12;
-    for (std::size_t at : {std::size_t{0}, (entry.size() - part) / 2, entry.size() - part})
-        if (memory_holds(pid, entry.substr(at, part)))
-            return true;
-    return false;
+    return at == where::at_a_terminal ? "at_a_terminal" : "through_a_pipe";
 }
 
-class entry_of : public testing::TestWithParam<std::size_t> {};
+void PrintTo(where at, std::ostream* out)
+{
+    *out << name_of(at);
+}
 
-TEST_P(entry_of, leaves_no_copy_in_memory_once_refused_or_given_up)
+std::unique_ptr<dialogue> start(where at)
+{
+    if (at == where::at_a_terminal)
+        return std::make_unique<on_terminal>();
+    return std::make_unique<through_pipes>();
+}
+
+// At a terminal the program is not dumpable while its prompt waits there, and
+// only root may look into it then.
+bool skip_if_unreadable(const dialogue& program)
+{
+    return !can_read_memory(program.pid());
+}
+
+enum class when { once_refused, once_given_up };
+
+void PrintTo(when moment, std::ostream* out)
+{
+    *out << (moment == when::once_refused ? "once_refused" : "once_given_up");
+}
+
+using entry_case = std::tuple<std::size_t, where, binding, when>;
+
+class entry_of_length : public testing::TestWithParam<entry_case> {};
+
+TEST_P(entry_of_length, leaves_no_run_of_eight_of_its_bytes_in_memory)
 {
     if (under_address_sanitizer)
-        GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory, too much to "
-                        "scan; the release and clang builds scan the program's memory";
-#ifdef POBBLEWICK_UNDER_EMULATOR
-    GTEST_SKIP() << "under qemu-user the process scanned is the emulator, whose memory also "
-                    "holds the emulated processor's registers, which no native scan can see "
-                    "(on armhf the first 64 bytes of an entry were in qemu's heap, not in the "
-                    "program's memory); the native builds scan the program's memory";
-#endif
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const auto& [length, at, how, moment] = GetParam();
+    const std::string entry = distinctive_entry(length);
+    bound binding(how);
+    std::unique_ptr<dialogue> program = start(at);
+    program->shown_until(prompt);
+    program->typed("root\n");
+    program->shown_until(root_prompt);
+    program->typed(entry + "\n");
+    EXPECT_EQ(program->shown_until(refusal + root_prompt), refusal + root_prompt);
+    ASSERT_TRUE(program->waiting());
+
+    if (moment == when::once_refused) {
+        if (skip_if_unreadable(*program))
+            GTEST_SKIP() << "the program is not dumpable while its prompt waits at a terminal, "
+                            "and only root may read its memory then";
+        // The scan sees what the program keeps: the refusal it last wrote.
+        EXPECT_TRUE(memory_holds(program->pid(), "SO obvious--try"));
+        EXPECT_EQ(run_found_in_memory(program->pid(), entry), "");
+    }
+    program->typed("q\n");
+    EXPECT_EQ(program->shown_until(parting + prompt), parting + prompt);
+    if (moment == when::once_given_up) {
+        ASSERT_TRUE(program->waiting());
+        EXPECT_EQ(run_found_in_memory(program->pid(), entry), "");
+    }
+    int status = program->ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string name_of_entry_case(const testing::TestParamInfo<entry_case>& info)
+{
+    const auto& [length, at, how, moment] = info.param;
+    return std::to_string(length) + "_bytes_" + name_of(at) + "_" + how.name +
+           (moment == when::once_refused ? "_once_refused" : "_once_given_up");
+}
+
+// Lengths either side of the copies' and the scans' steps: 8 takes the same
+// short copy as any shorter entry, and a window of fewer bytes would match
+// by chance anywhere.
+INSTANTIATE_TEST_SUITE_P(
+    every_boundary, entry_of_length,
+    testing::Combine(testing::Values(8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200),
+                     testing::Values(where::at_a_terminal, where::through_a_pipe),
+                     testing::Values(as_built, every_call, at_start),
+                     testing::Values(when::once_refused, when::once_given_up)),
+    name_of_entry_case);
+
+// The words after the command word are in the input buffer before the root
+// prompt is even asked for; none of them may reach the command word.
+using typed_ahead_case = std::tuple<where, binding>;
+
+class entry_typed_ahead : public testing::TestWithParam<typed_ahead_case> {};
+
+TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given_up)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const auto& [at, how] = GetParam();
+    const std::string entry = distinctive_entry(20, 1);
+    bound binding(how);
+    std::unique_ptr<dialogue> program = start(at);
+    program->shown_until(prompt);
+    program->typed("help root " + entry + " more\n");
+    const std::string answers =
+        command_list + prompt + root_prompt + refusal + root_prompt + refusal + root_prompt;
+    EXPECT_EQ(program->shown_until(answers), answers);
+    program->typed("q\n");
+    EXPECT_EQ(program->shown_until(parting + prompt), parting + prompt);
+    ASSERT_TRUE(program->waiting());
+    EXPECT_EQ(run_found_in_memory(program->pid(), entry), "");
+    int status = program->ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string name_of_typed_ahead_case(const testing::TestParamInfo<typed_ahead_case>& info)
+{
+    const auto& [at, how] = info.param;
+    return name_of(at) + "_" + how.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(after_help_and_root, entry_typed_ahead,
+                         testing::Combine(testing::Values(where::at_a_terminal,
+                                                          where::through_a_pipe),
+                                          testing::Values(as_built, every_call, at_start)),
+                         name_of_typed_ahead_case);
+
+TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const std::string first = distinctive_entry(12, 2), second = distinctive_entry(12, 3);
+    through_pipes program;
+    program.shown_until(prompt);
+    program.typed("root\n" + first + " " + second + "\n");
+    const std::string answers = root_prompt + refusal + root_prompt + refusal + root_prompt;
+    EXPECT_EQ(program.shown_until(answers), answers);
+    ASSERT_TRUE(program.waiting());
+    EXPECT_EQ(run_found_in_memory(program.pid(), first), "") << "the first";
+    EXPECT_EQ(run_found_in_memory(program.pid(), second), "") << "the second";
+    program.typed("q\n");
+    program.shown_until(parting + prompt);
+    int status = program.ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A script's entries and the give-up word after them, with the next command
+// word on the same line: nothing of the entries stays once the prompt is
+// left, though none of them was followed by a read that could wait.
+class script_line : public testing::TestWithParam<binding> {};
+
+TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
+    bound binding(GetParam());
+    through_pipes program;
+    program.shown_until(prompt);
+    program.typed("root " + first + " " + second + " q help\n");
+    const std::string answers = root_prompt + refusal + root_prompt + refusal + root_prompt +
+                                parting + prompt + command_list + prompt;
+    EXPECT_EQ(program.shown_until(answers), answers);
+    ASSERT_TRUE(program.waiting());
+    EXPECT_EQ(run_found_in_memory(program.pid(), first), "") << "the first";
+    EXPECT_EQ(run_found_in_memory(program.pid(), second), "") << "the second";
+    int status = program.ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(with_the_next_command, script_line,
+                         testing::Values(as_built, every_call, at_start),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-D in the middle of a line hands over what is typed so far: the entry
+// comes in pieces, each read over the start of the last, a shorter one over
+// a longer one, into a word that grows across reads.
+struct pieces_case {
+    const char* name;
+    std::size_t sizes[3];
+};
+
+void PrintTo(const pieces_case& pieces, std::ostream* out)
+{
+    *out << pieces.name;
+}
+
+class entry_in_pieces : public testing::TestWithParam<pieces_case> {};
+
+TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const auto& sizes = GetParam().sizes;
+    const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     screen_until(session, on_screen(prompt));
     type_keys(session, "root\r");
     screen_until(session, on_screen(root_prompt));
-    const std::string entry = distinctive_entry(GetParam());
-
-    type_keys(session, entry + "\r");
-    screen_until(session, on_screen(refusal + root_prompt));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
-    // The scan sees what the program keeps: the refusal it last wrote.
-    EXPECT_TRUE(memory_holds(session.child, "SO obvious--try"));
-    EXPECT_FALSE(memory_holds_part_of(session.child, entry)) << "at the root prompt";
-
+    std::size_t at = 0;
+    for (std::size_t size : sizes) {
+        ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+        type_keys(session, entry.substr(at, size) + (at + size == entry.size() ? "\r" : "\x04"));
+        at += size;
+    }
+    EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt)),
+              on_screen(refusal + root_prompt));
     type_keys(session, "q\r");
-    screen_until(session, on_screen(parting + prompt));
+    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
-    EXPECT_FALSE(memory_holds_part_of(session.child, entry)) << "at the command prompt";
-
+    EXPECT_EQ(run_found_in_memory(session.program, entry), "");
     EXPECT_TRUE(leaves_with_status_0(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(every_length, entry_of, testing::Values(12, 40, 200),
-                         [](const auto& info) { return std::to_string(info.param) + "_bytes"; });
+INSTANTIATE_TEST_SUITE_P(typed_with_ctrl_d, entry_in_pieces,
+                         testing::Values(
+                             pieces_case{
+                                 "three_short_pieces", {13, 13, 14}
+},
+                             pieces_case{"a_long_piece_then_shorter_ones", {40, 12, 4}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-rlimit core_limit_of(pid_t pid)
-{
-    rlimit limit{};
-    prlimit(pid, RLIMIT_CORE, nullptr, &limit);
-    return limit;
-}
+// A stop at the prompt makes the system save every register in a signal
+// frame on the stack, and the last entry's bytes may be among them.
+class stopped_after_a_refusal : public testing::TestWithParam<binding> {};
 
-TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_after)
+TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_up)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const std::string entry = distinctive_entry(19, 5);
+    bound binding(GetParam());
+    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
     screen_until(session, on_screen(prompt));
-    rlimit allowed = core_limit_of(session.child);
-    if (allowed.rlim_max == 0)
-        GTEST_SKIP() << "core dumps are not allowed here at all";
-    allowed.rlim_cur = allowed.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : allowed.rlim_max;
-    ASSERT_EQ(prlimit(session.child, RLIMIT_CORE, &allowed, nullptr), 0);
-
     type_keys(session, "root\r");
     screen_until(session, on_screen(root_prompt));
-    EXPECT_EQ(core_limit_of(session.child).rlim_cur, 0u);
-    EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
+    type_keys(session, entry + "\r");
+    screen_until(session, on_screen(refusal + root_prompt));
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    type_keys(session, "\x1a");
+    ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+    continue_in_foreground(session);
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+    ASSERT_TRUE(echo_becomes(session, false));
 
     type_keys(session, "q\r");
-    screen_until(session, on_screen(parting + prompt));
-    EXPECT_EQ(core_limit_of(session.child).rlim_cur, allowed.rlim_cur);
-    EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
+    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    EXPECT_EQ(run_found_in_memory(session.program, entry), "");
+    EXPECT_TRUE(leaves_with_status_0(session));
 }
+
+INSTANTIATE_TEST_SUITE_P(by_ctrl_z, stopped_after_a_refusal, testing::Values(as_built, every_call),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "expected_texts.h"
 #include "piped_program.h"
+#include "process_probe.h"
 #include "terminal_session.h"
 
 namespace {
@@ -214,6 +215,24 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
     type_keys(session, "exit\r");
     wait_for_exit(session);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+// The program leads its own session on the terminal: its process group is
+// orphaned, and the system throws a SIGTSTP away rather than stop it. The
+// handler has shown typing meanwhile, and must hide it again.
+TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hidden)
+{
+    terminal_session session = at_root_prompt();
+    ASSERT_TRUE(echo_becomes(session, false));
+    kill(session.child, SIGTSTP);
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    EXPECT_FALSE(echo_is_on(session));
+    type_keys(session, "s3cr3t\r");
+    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(leaves_with_status_0(session));
+    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
 }
 
 } // namespace

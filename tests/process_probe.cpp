@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -76,29 +79,79 @@ bool has_ended(pid_t pid)
     return state == 'Z' || state == '?';
 }
 
-bool memory_holds(pid_t pid, std::string_view bytes)
+// Every writable region of the process's memory, one after the other; empty
+// when it cannot be read.
+std::vector<std::string> writable_memory(pid_t pid)
 {
+    std::vector<std::string> contents;
     int memory = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
     if (memory < 0)
-        return true; // unreadable: nothing can be said to be absent
-    bool found = false;
-    std::vector<char> contents;
+        return contents;
     for (const region& r : writable_regions(pid)) {
-        contents.resize(r.end - r.start);
+        std::string& bytes = contents.emplace_back(r.end - r.start, '\0');
         std::size_t read_so_far = 0;
-        while (read_so_far < contents.size()) {
-            ssize_t got =
-                pread(memory, contents.data() + read_so_far, contents.size() - read_so_far,
-                      static_cast<off_t>(r.start + read_so_far));
+        while (read_so_far < bytes.size()) {
+            ssize_t got = pread(memory, bytes.data() + read_so_far, bytes.size() - read_so_far,
+                                static_cast<off_t>(r.start + read_so_far));
             if (got <= 0)
                 break;
             read_so_far += static_cast<std::size_t>(got);
         }
-        auto end = contents.begin() + static_cast<std::ptrdiff_t>(read_so_far);
-        if (std::search(contents.begin(), end,
-                        std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end())) != end)
-            found = true;
+        bytes.resize(read_so_far);
     }
     close(memory);
-    return found;
+    return contents;
+}
+
+bool memory_holds(pid_t pid, std::string_view bytes)
+{
+    if (!can_read_memory(pid))
+        return true; // unreadable: nothing can be said to be absent
+    for (const std::string& contents : writable_memory(pid))
+        if (std::search(contents.begin(), contents.end(),
+                        std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end())) !=
+            contents.end())
+            return true;
+    return false;
+}
+
+bool can_read_memory(pid_t pid)
+{
+    int memory = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    if (memory < 0)
+        return false;
+    char byte;
+    // Opening may succeed where reading does not; the stack is always mapped.
+    bool readable = false;
+    for (const region& r : writable_regions(pid))
+        if (pread(memory, &byte, 1, static_cast<off_t>(r.start)) == 1) {
+            readable = true;
+            break;
+        }
+    close(memory);
+    return readable;
+}
+
+std::string run_found_in_memory(pid_t pid, std::string_view secret)
+{
+    if (!can_read_memory(pid))
+        return "memory unreadable";
+    // Every run of eight bytes of the secret, as a number, with where it
+    // starts in it: one look-up for each byte of memory.
+    constexpr std::size_t run = sizeof(std::uint64_t);
+    auto run_at = [](const char* bytes) {
+        std::uint64_t value;
+        std::memcpy(&value, bytes, run);
+        return value;
+    };
+    std::unordered_map<std::uint64_t, std::size_t> runs;
+    for (std::size_t at = 0; at + run <= secret.size(); ++at)
+        runs.emplace(run_at(secret.data() + at), at);
+    for (const std::string& contents : writable_memory(pid))
+        for (std::size_t at = 0; at + run <= contents.size(); ++at) {
+            auto found = runs.find(run_at(contents.data() + at));
+            if (found != runs.end())
+                return "8 bytes of it from byte " + std::to_string(found->second);
+        }
+    return {};
 }

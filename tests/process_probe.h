@@ -1,7 +1,9 @@
 // Looks into a running child process through /proc, as its parent may.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include <sys/types.h>
@@ -18,3 +20,12 @@ bool has_ended(pid_t pid);
 
 // Whether any of the process's writable memory holds the bytes.
 bool memory_holds(pid_t pid, std::string_view bytes);
+
+// Whether this process may read the other's memory: not when that one is not
+// dumpable and this one is not root.
+bool can_read_memory(pid_t pid);
+
+// Where a run of eight bytes of secret, from any of its bytes, is anywhere in
+// the process's writable memory, as text for a message, or empty when none
+// is. Shorter runs would match by chance.
+std::string run_found_in_memory(pid_t pid, std::string_view secret);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_dialogues.h"
 #include "expected_texts.h"
 #include "program_runner.h"
 
@@ -46,26 +47,11 @@ testing::AssertionResult is_write_error(const std::string& errors,
 
 TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
-    program_run run = run_program("calc\r\nroot\nabc q tux\nn\nn\nn\nexit\nyes please\n");
-    EXPECT_EQ(run.output,
-              first_screen + calc_refusal + prompt + root_prompt + refusal + root_prompt + parting +
-                  prompt + questions +
-                  "You must be a very angry person.  Perhaps you need a puppy to cheer you up!" +
-                  nudge + prompt + leave_and_farewell);
+    program_run run = run_program(whole_session_input);
+    EXPECT_EQ(run.output, whole_session_output);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.killed_by, 0);
     EXPECT_EQ(run.exit_code, 0);
-}
-
-struct ending {
-    const char* name;
-    const char* input;
-    std::string output_after_first_screen;
-};
-
-void PrintTo(const ending& e, std::ostream* os)
-{
-    *os << e.name;
 }
 
 class program_at_end_of_input : public testing::TestWithParam<ending> {};
@@ -78,17 +64,9 @@ TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
     EXPECT_EQ(run.exit_code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    every_read, program_at_end_of_input,
-    testing::Values(
-        ending{"before_any_word", "", "\n"},
-        ending{"after_a_last_word_without_line_feed", "help", command_list + prompt + "\n"},
-        ending{"at_the_leave_question", "exit\n", leave_question + "\n"},
-        ending{"at_the_root_prompt", "root\n", root_prompt + "\n"},
-        ending{"at_the_first_question", "tux\n", penguins_question + "\n"},
-        ending{"at_the_second_question", "tux\ny\n", penguins_question + linux_question + "\n"},
-        ending{"at_the_third_question", "tux\ny\ny\n", questions + "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
+                         testing::ValuesIn(endings_at_every_read),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(program, takes_a_huge_word_as_one_invalid_command)
 {

@@ -1,7 +1,8 @@
 // Stops at the root password prompt, whatever stops the program, under parents
 // that put nothing back on the terminal: the program leaves the terminal as it
 // was while it is stopped, hides typing again once it goes on, and writes the
-// prompt again if it was waiting for an entry.
+// prompt again if it was waiting for an entry and someone else had the
+// terminal meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
 struct stop_case {
     const char* name;
     bool parent_puts_echo_back; // as a shell does when it takes the terminal back
+    const char* written_again;  // what the program writes once continued
 };
 
 void PrintTo(const stop_case& stop, std::ostream* out)
@@ -67,7 +69,10 @@ void PrintTo(const stop_case& stop, std::ostream* out)
 
 class stopped_by_sigstop : public testing::TestWithParam<stop_case> {};
 
-TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again)
+// SIGSTOP cannot be caught: the program learns of the stop only from the
+// terminal's settings once it goes on, and owes the prompt again only if they
+// were put back meanwhile.
+TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again_if_owed)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     termios normal = to_root_prompt(session);
@@ -80,16 +85,20 @@ TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_promp
         tcsetattr(session.slave, TCSANOW, &normal);
     kill(session.child, SIGCONT);
 
-    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
     EXPECT_TRUE(echo_becomes(session, false));
-    expect_entry_hidden(session, "after");
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    type_keys(session, "after\r");
+    const std::string answer = GetParam().written_again + refusal + root_prompt;
+    EXPECT_EQ(screen_until(session, on_screen(answer)), on_screen(answer));
     give_up_and_leave(session, normal);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
-                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true},
-                                         stop_case{"nobody_touches_the_terminal_meanwhile", false}),
+                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true,
+                                                   "Enter root password:\n"},
+                                         stop_case{"nobody_touches_the_terminal_meanwhile", false,
+                                                   ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
@@ -180,6 +189,110 @@ TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typ
     expect_entry_hidden(session, "after");
     give_up_and_leave(session, normal);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+// Anyone of the same user may send SIGCONT (a hangup comes with one, too):
+// without a stop, nobody else had the terminal, and no prompt is owed.
+TEST(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typing_hidden)
+{
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+    for (int round = 0; round < 3; ++round)
+        kill(session.child, SIGCONT);
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    EXPECT_FALSE(echo_is_on(session));
+    expect_entry_hidden(session, "after");
+    give_up_and_leave(session, normal);
+    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+}
+
+// The signal handlers of the hidden prompt are gone once it is given up: a
+// stop at the command prompt leaves typing as it is, and shows it after fg.
+TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
+{
+    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    termios normal = to_root_prompt(session);
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+
+    type_keys(session, "\x1a");
+    EXPECT_EQ(job_stopped_by(session), SIGTSTP);
+    continue_in_foreground(session);
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+    type_keys(session, "help\r");
+    EXPECT_TRUE(screen_until(session, on_screen(command_list + prompt))
+                    .ends_with(on_screen("help\n" + command_list + prompt)));
+    EXPECT_TRUE(echo_is_on(session));
+    EXPECT_TRUE(leaves_with_status_0(session));
+}
+
+// A stop while a write waits for a reader: the write is interrupted before it
+// has written anything, and must be made again, not taken for an error.
+TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
+    close(output[1]);
+    read_until(output[0], prompt);
+    type_keys(session, "root\r");
+    read_until(output[0], root_prompt);
+    ASSERT_TRUE(echo_becomes(session, false));
+
+    // More refusals than the pipe holds, while the test reads nothing.
+    constexpr int entries = 1500;
+    std::string line, answers;
+    for (int i = 0; i < entries; ++i) {
+        line += "a ";
+        answers += refusal + root_prompt;
+    }
+    ASSERT_LT(pipe_capacity(output[0]), static_cast<int>(answers.size()));
+    type_keys(session, line + "\r");
+    // Asleep with more to write than the pipe holds: in the write.
+    ASSERT_TRUE(
+        eventually([&] { return bytes_waiting(output[0]) > 0 && is_asleep(session.program); }));
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+
+    EXPECT_EQ(read_until(output[0], answers), answers);
+    type_keys(session, "q\rquit\ry\r");
+    EXPECT_EQ(read_until(output[0], ""), parting + prompt + leave_question + farewell);
+    status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(output[0]);
+}
+
+// A terminal left in non-blocking mode: the program waits for input in poll,
+// which a stop and continue interrupt; that is no end of input.
+TEST(stopped_while_waiting_on_a_non_blocking_terminal, goes_on_taking_entries)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
+    close(output[1]);
+    read_until(output[0], prompt);
+    // The same open terminal as the program's standard input.
+    fcntl(session.slave, F_SETFL, fcntl(session.slave, F_GETFL) | O_NONBLOCK);
+    type_keys(session, "root\r");
+    EXPECT_EQ(read_until(output[0], root_prompt), root_prompt);
+    ASSERT_TRUE(echo_becomes(session, false));
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+
+    type_keys(session, "after\rq\rquit\ry\r");
+    EXPECT_EQ(read_until(output[0], ""),
+              refusal + root_prompt + parting + prompt + leave_question + farewell);
+    status = wait_for_exit(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(output[0]);
 }
 
 } // namespace

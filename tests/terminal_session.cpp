@@ -88,6 +88,8 @@ void run_on_slave(int slave, const char* path, const char* const argv[], const t
         signal(sig, SIG_DFL);
     if (how.ignored != 0)
         signal(how.ignored, SIG_IGN);
+    if (how.in_child)
+        how.in_child();
     execv(path, const_cast<char* const*>(argv));
     _exit(127);
 }

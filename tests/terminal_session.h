@@ -26,9 +26,10 @@ struct terminal_session {
 
 // How a program started on the terminal meets it.
 struct terminal_start {
-    int ignored = 0;         // a signal left ignored, as nohup leaves it
-    bool controlling = true; // false: the terminal is not the session's controlling one
-    int output = -1;         // standard output, when not the terminal
+    int ignored = 0;              // a signal left ignored, as nohup leaves it
+    bool controlling = true;      // false: the terminal is not the session's controlling one
+    int output = -1;              // standard output, when not the terminal
+    void (*in_child)() = nullptr; // called in the child just before the program starts
 };
 
 // Starts the program at path with the given arguments (argv[0] included, null

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Windows program at a real console: Wine's, at a terminal driven by tmux.
 
-    wine_console_test.py TMUX WINE-COMMAND... PROGRAM.EXE
+    wine_console_test.py CASE TMUX WINE-COMMAND... PROGRAM.EXE
 
 Wine gives a console program started at a terminal a console of its own and
 draws it there, so what tmux shows is what a person at that console sees.
@@ -135,35 +135,52 @@ def hidden_entry_and_give_up(session):
         check(session.ending() == "status 0", f"ended by {session.ending()}", session.screen())
 
 
-def ctrl_c_at_hidden_entry(session):
-    """Ctrl-C at the root prompt ends the program through the system's own
-    handler, after the program's has put the console's mode back (which only
-    Windows itself could show)."""
+# Windows' own handler ends a program that Ctrl-C ends with
+# STATUS_CONTROL_C_EXIT, 0xC000013A; Wine hands its Unix parent the low byte.
+CONTROL_C_EXIT = "status 58"
+
+
+def ctrl_c(session, at_root_prompt):
+    """Ctrl-C ends the program with the status that tells a script it was
+    interrupted; at the root prompt, after the program's handler has put the
+    console's mode back (which only Windows itself could show)."""
     wait_until(session, ends_with(PROMPT), "first prompt")
-    session.type("root")
-    session.press("Enter")
-    if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
-        return
+    last_shown = PROMPT
+    if at_root_prompt:
+        session.type("root")
+        session.press("Enter")
+        if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
+            return
+        last_shown = ROOT_PROMPT
     session.press("C-c")
     if wait_until(session, lambda s: session.ending(), "end of the program after Ctrl-C"):
-        check(session.screen().endswith(ROOT_PROMPT), "more written after Ctrl-C",
+        check(session.screen().endswith(last_shown), "more written after Ctrl-C", session.screen())
+        check(session.ending() == CONTROL_C_EXIT, f"ended by {session.ending()}",
               session.screen())
 
 
+CASES = {
+    "hidden_entry_shows_again_after_giving_up": hidden_entry_and_give_up,
+    "ctrl_c_at_the_command_prompt_ends_with_status_control_c_exit":
+        lambda session: ctrl_c(session, at_root_prompt=False),
+    "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit":
+        lambda session: ctrl_c(session, at_root_prompt=True),
+}
+
+
 def main():
-    tmux, wine, program = sys.argv[1], sys.argv[2:-1], sys.argv[-1]
+    case, tmux, wine, program = sys.argv[1], sys.argv[2], sys.argv[3:-1], sys.argv[-1]
     os.environ["WINEDEBUG"] = "-all"
     folder = tempfile.mkdtemp(prefix="pobblewick-console-")
     try:
         with open(os.path.join(folder, "conf"), "w") as conf:
             # Kept after the program ends, to read its last screen and status.
             conf.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
-        for name, run in [("hidden", hidden_entry_and_give_up), ("ctrl_c", ctrl_c_at_hidden_entry)]:
-            session = console(tmux, wine + [program], folder, name)
-            try:
-                run(session)
-            finally:
-                session.close()
+        session = console(tmux, wine + [program], folder, "console")
+        try:
+            CASES[case](session)
+        finally:
+            session.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     for failure in failures:

@@ -6,11 +6,13 @@ terminal's whole buffer, scrollback included.
     browser_test.py SITE_FOLDER ARTEFACT_FOLDER [unittest options]
 
 Needs Debian's chromium, chromium-driver and python3-selenium; run it with
-Debian's own interpreter, which is the one that has selenium. Saves a
-screenshot after the dialogue, and the time from loading the page to the
-first screen, in ARTEFACT_FOLDER.
+Debian's own interpreter, which is the one that has selenium. Saves
+screenshots of the page in a wide window after the dialogue (dialogue.png), in
+a 600-pixel window (narrow.png) and on a phone (phone.png), and the time from
+loading the page to the first screen, in ARTEFACT_FOLDER.
 """
 
+import base64
 import functools
 import http.server
 import os
@@ -24,6 +26,7 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -55,8 +58,27 @@ FAREWELL = "See ya 'round!"
 ENDED = "[Pobblewick has ended with status 0. Press Enter to start it again.]\n"
 STOPPED = "[Pobblewick was stopped by Ctrl-C. Press Enter to start it again.]\n"
 
+INVALID = "Invalid command!"
 # Typed at the root prompt, and never to be seen on the page.
 SECRET = "Quokka-Marmalade-4711"
+# Typed ahead on the command line, after other words, and taken as an entry.
+TYPED_AHEAD = "Wombat-Typed-Ahead-77"
+# The notice of a page opened from a file, and the command it gives.
+SERVE_OVER_HTTP = "This page must be served over http"
+SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 --directory build/web/site 8000"
+
+# Entries of lengths on either side of every boundary the program's copies
+# and scans have (8, 16, 32 and 64 bytes), and a long one.
+ENTRY_LENGTHS = (8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200)
+
+
+def entry_of(length):
+    """An entry of that many bytes, its first eight its own."""
+    return (f"Entry{length:03}" + "-Platypus-Lamington-Bunyip-Galah" * 7)[:length]
+
+
+WIDE_WINDOW = (1000, 900)
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 
 # The whole buffer as lines of text, a wrapped line joined to the one before.
 READ_BUFFER = """
@@ -72,6 +94,72 @@ for (let i = 0; i < buffer.length; i++) {
         lines.push(text);
 }
 return lines.join("\\n");
+"""
+
+# Where any 8 bytes of the text given (as bytes) lie in the module's memory.
+SCAN_MEMORY = """
+const memory = window.pobblewick_page.run.program.HEAPU8;
+const text = arguments[0];
+const found = [];
+for (let start = 0; start + 8 <= text.length; start++) {
+    const bytes = text.slice(start, start + 8);
+    for (let at = memory.indexOf(bytes[0]); at !== -1; at = memory.indexOf(bytes[0], at + 1))
+        if (bytes.every((byte, i) => memory[at + i] === byte))
+            found.push(`${String.fromCharCode(...bytes)} at ${at}`);
+}
+return found;
+"""
+
+# The bytes of the page's own arrays for this run that are not zero.
+NONZERO_IN_ARRAYS = """
+return window.pobblewick_page.run.arrays.map(array => array.filter(byte => byte !== 0).length)
+    .reduce((sum, count) => sum + count, 0);
+"""
+
+# Records all that the terminal's live region is ever given to announce.
+WATCH_LIVE_REGION = """
+const region = document.querySelector(".xterm .live-region");
+window.announced = [];
+new MutationObserver(() => window.announced.push(region.textContent))
+    .observe(region, {childList: true, characterData: true, subtree: true});
+"""
+
+# How the page lies in the window: what scrolls, and where the terminal is.
+LAYOUT = """
+const page = window.pobblewick_page;
+const terminal = page.terminal;
+const box = document.getElementById("terminal").getBoundingClientRect();
+const keys = document.getElementById("keys").getBoundingClientRect();
+const room = document.getElementById("console").getBoundingClientRect();
+const screen = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
+return {
+    inner_width: window.innerWidth,
+    client_width: document.documentElement.clientWidth,
+    scroll_width: document.documentElement.scrollWidth,
+    visible_height: window.visualViewport.height,
+    cols: terminal.cols,
+    rows: terminal.rows,
+    cell_width: screen.width / terminal.cols,
+    cell_height: screen.height / terminal.rows,
+    box_left: box.left,
+    box_right: box.right,
+    room_right: room.right,
+    box_top: box.top,
+    keys_bottom: keys.bottom,
+};
+"""
+
+# How many rows of the terminal's buffer the line starting with the text takes.
+ROWS_OF_LINE = """
+const buffer = window.pobblewick_page.terminal.buffer.active;
+for (let i = 0; i < buffer.length; i++)
+    if (buffer.getLine(i).translateToString(true).startsWith(arguments[0])) {
+        let rows = 1;
+        while (buffer.getLine(i + rows)?.isWrapped)
+            rows++;
+        return rows;
+    }
+return 0;
 """
 
 PASTE = """
@@ -108,7 +196,7 @@ class page(unittest.TestCase):
         # background that reaches out.
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=1000,900",
+                     "--disable-sync", "--window-size={},{}".format(*WIDE_WINDOW),
                      f"--user-data-dir={cls.profile}"):
             options.add_argument(flag)
         if os.geteuid() == 0:
@@ -124,9 +212,93 @@ class page(unittest.TestCase):
         shutil.rmtree(cls.profile, ignore_errors=True)
 
     def setUp(self):
+        self.load()
+
+    def load(self):
         self.browser.get(self.url)
         self.keyboard = self.browser.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
         self.transcript = ""
+
+    def emulate_phone(self, **metrics):
+        """Chromium's mobile emulation, with touch, for the rest of the test."""
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {**PHONE, **metrics})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                     {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled",
+                        {"enabled": False})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+
+    def wait_for(self, condition, seconds=10):
+        """Waits until condition() holds, and returns what it returned."""
+        deadline = time.monotonic() + seconds
+        while not (result := condition()) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return result
+
+    def layout(self):
+        return self.browser.execute_script(LAYOUT)
+
+    def assert_nothing_scrolls_sideways(self, layout):
+        self.assertLessEqual(layout["scroll_width"], layout["client_width"])
+        self.assertGreaterEqual(layout["box_left"], 0)
+        self.assertLessEqual(layout["box_right"], layout["client_width"])
+
+    def assert_terminal_fits(self, layout):
+        """As many columns and rows as the window holds, within the limits."""
+        self.assert_nothing_scrolls_sideways(layout)
+        # The scrollbar stands beside the text: less than a column is left.
+        room = layout["room_right"] - layout["box_right"]
+        self.assertTrue(20 <= layout["cols"] <= 100, layout)
+        self.assertTrue(layout["cols"] == 100 or 0 <= room < layout["cell_width"], layout)
+        # The terminal and the keys below it fit the visible height, and one
+        # row more would not.
+        height = layout["keys_bottom"] - layout["box_top"]
+        self.assertTrue(10 <= layout["rows"] <= 30, layout)
+        self.assertTrue(layout["rows"] == 10 or height <= layout["visible_height"], layout)
+        self.assertTrue(layout["rows"] == 30 or
+                        height + layout["cell_height"] > layout["visible_height"], layout)
+
+    def save_phone_screenshot(self, name):
+        """The phone's screen in CSS pixels: a third of the device's, and small."""
+        shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"clip": {
+            "x": 0, "y": 0, "width": PHONE["width"], "height": PHONE["height"],
+            "scale": 1 / PHONE["deviceScaleFactor"]}})
+        with open(os.path.join(ARTEFACTS, name), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def tap(self, button_id):
+        """A finger's tap on the middle of an on-screen key."""
+        button = self.browser.find_element(By.ID, button_id)
+        self.browser.execute_script("arguments[0].scrollIntoView({block: 'nearest'})", button)
+        box = self.browser.execute_script(
+            "const r = arguments[0].getBoundingClientRect();"
+            "return [r.x + r.width / 2, r.y + r.height / 2]", button)
+        point = {"x": box[0], "y": box[1]}
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": "touchStart", "touchPoints": [point]})
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": "touchEnd", "touchPoints": []})
+
+    def assert_focus_in_terminal(self):
+        self.assertTrue(self.browser.execute_script(
+            "return document.activeElement === window.pobblewick_page.terminal.textarea"))
+
+    def scan_memory(self, text):
+        return self.browser.execute_script(SCAN_MEMORY, list(text.encode()))
+
+    def accessibility_texts(self):
+        """Every name, value and description in Chromium's accessibility tree."""
+        texts = []
+        for node in self.browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]:
+            for field in ("name", "value", "description"):
+                value = node.get(field, {}).get("value")
+                if isinstance(value, str) and value:
+                    texts.append(value)
+            for property in node.get("properties", []):
+                value = property.get("value", {}).get("value")
+                if isinstance(value, str) and value:
+                    texts.append(value)
+        return "\n".join(texts)
 
     def screen(self):
         return self.browser.execute_script(READ_BUFFER)
@@ -163,7 +335,8 @@ class page(unittest.TestCase):
         print(f"\nfirst screen in the terminal {shown_ms:.0f} ms after the page began to load",
               file=sys.stderr)
 
-    def test_whole_dialogue_from_help_to_the_farewell(self):
+    def play_dialogue_to_the_last_prompt(self):
+        """help, calc, a refused root entry and giving up, and the quiz."""
         self.expect(FIRST_SCREEN)
         self.type("help" + Keys.ENTER)
         self.expect("help\n" + COMMAND_LIST + PROMPT)
@@ -189,13 +362,131 @@ class page(unittest.TestCase):
         self.type("y" + Keys.ENTER)
         self.expect("y\n" + WELL_ROUNDED + PROMPT)
 
+    def test_whole_dialogue_from_help_to_the_farewell(self):
+        self.play_dialogue_to_the_last_prompt()
         self.type("quit" + Keys.ENTER)
         self.expect("quit\n" + LEAVE_QUESTION)
         self.type("y" + Keys.ENTER)
         # The farewell ends without a line feed: the page's line starts a new one.
         self.expect("y\n" + FAREWELL + "\n" + ENDED)
         self.assertNotIn(SECRET, self.screen())
+        self.assert_terminal_fits(self.layout())
         self.browser.save_screenshot(os.path.join(ARTEFACTS, "dialogue.png"))
+
+    def test_on_a_phone_the_dialogue_plays_and_the_on_screen_keys_end_and_stop_it(self):
+        self.emulate_phone()
+        self.load()
+        self.play_dialogue_to_the_last_prompt()
+        self.save_phone_screenshot("phone.png")
+        # Ctrl-D at the start of a line: the end of input.
+        self.tap("ctrl-d")
+        self.expect("\n" + ENDED)
+        self.assert_focus_in_terminal()
+        self.type(Keys.ENTER)
+        self.expect(FIRST_SCREEN)
+        # Ctrl-C, with nothing selected, stops the program.
+        self.tap("ctrl-c")
+        self.expect("^C\n" + STOPPED)
+        self.assert_focus_in_terminal()
+
+    def test_on_a_phone_the_page_is_as_wide_as_the_device_and_the_terminal_fits_and_reflows(self):
+        self.emulate_phone()
+        self.load()
+        self.expect(FIRST_SCREEN)
+        self.type("calc" + Keys.ENTER)
+        self.expect("calc\n" + CALC_REFUSAL + PROMPT)
+        upright = self.layout()
+        self.assertEqual(upright["inner_width"], PHONE["width"])
+        self.assert_terminal_fits(upright)
+        rows_upright = self.browser.execute_script(ROWS_OF_LINE, CALC_REFUSAL[:20])
+        self.assertGreater(rows_upright, 1)
+
+        # Turned on its side: more columns, fewer rows, the long line rewrapped.
+        self.emulate_phone(width=PHONE["height"], height=PHONE["width"])
+        turned = self.wait_for(
+            lambda: (layout := self.layout())["rows"] != upright["rows"] and layout)
+        self.assertTrue(turned, "the terminal was not sized again")
+        self.assert_terminal_fits(turned)
+        self.assertGreater(turned["cols"], upright["cols"])
+        self.assertLess(turned["rows"], upright["rows"])
+        self.assertLess(self.browser.execute_script(ROWS_OF_LINE, CALC_REFUSAL[:20]), rows_upright)
+
+        # The keyboard open leaves half the height: the keys stay above it.
+        self.emulate_phone(height=PHONE["height"] // 2)
+        self.wait_for(lambda: self.layout()["inner_width"] == PHONE["width"])
+        self.type("help" + Keys.ENTER)
+        self.expect("help\n" + COMMAND_LIST + PROMPT)
+        keyboard_open = self.layout()
+        self.assert_terminal_fits(keyboard_open)
+        # Scrolled by whole pixels, the keys may stand less than one below.
+        self.assertLess(keyboard_open["keys_bottom"], keyboard_open["visible_height"] + 1)
+
+    def test_in_a_600_pixel_window_nothing_scrolls_sideways(self):
+        self.browser.set_window_size(600, WIDE_WINDOW[1])
+        self.addCleanup(self.browser.set_window_size, *WIDE_WINDOW)
+        self.load()
+        self.expect(FIRST_SCREEN)
+        self.type("calc" + Keys.ENTER)
+        self.expect("calc\n" + CALC_REFUSAL + PROMPT)
+        self.assert_terminal_fits(self.layout())
+        self.browser.save_screenshot(os.path.join(ARTEFACTS, "narrow.png"))
+
+    def test_accessibility_tree_holds_what_is_written_and_never_a_root_entry(self):
+        self.expect(FIRST_SCREEN)
+        lines = [line for line in FIRST_SCREEN.split("\n") if line]
+        # xterm.js brings the tree up to date a moment after it draws.
+        texts = self.wait_for(lambda: (texts := self.accessibility_texts()) and
+                              all(line in texts for line in lines) and texts)
+        for line in lines:
+            self.assertIn(line, texts or "")
+        self.browser.execute_script(WATCH_LIVE_REGION)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        self.type(SECRET)
+        self.assertNotIn(SECRET[:8], self.accessibility_texts())
+        # Not even its last character is left in the terminal's input field.
+        fields = [node.get("value", {}).get("value", "") for node in
+                  self.browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+                  if node.get("role", {}).get("value") == "textbox"]
+        self.assertEqual(fields, [""])
+        self.type(Keys.ENTER)
+        self.expect(REFUSAL + ROOT_PROMPT)
+        self.type("q" + Keys.ENTER)
+        self.expect(PARTING + PROMPT)
+        self.assertNotIn(SECRET[:8], self.accessibility_texts())
+        # The live region says the refusal whole, a moment after it is drawn,
+        # and nothing of the entry.
+        def announced_so_far():
+            announced = self.browser.execute_script("return window.announced")
+            return any(PARTING in text for text in announced) and announced
+        announced = self.wait_for(announced_so_far)
+        self.assertTrue(announced)
+        self.assertTrue(any(REFUSAL.strip() in text for text in announced), announced)
+        self.assertFalse([text for text in announced if SECRET[:8] in text])
+
+    def test_no_copy_of_a_root_entry_in_the_module_memory_or_the_page_arrays(self):
+        self.expect(FIRST_SCREEN)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        self.type(SECRET + Keys.ENTER)
+        self.expect(REFUSAL + ROOT_PROMPT)
+        self.assertEqual(self.scan_memory(SECRET), [], "after the refusal")
+        self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
+        # Asyncify's save areas, where the locals of the functions waiting for
+        # a line are kept, are zeroed as they are given back.
+        self.assertGreater(self.browser.execute_script(
+            "return window.pobblewick_page.run.program.save_areas_wiped ?? 0"), 0)
+        self.type("q" + Keys.ENTER)
+        self.expect(PARTING + PROMPT)
+        self.assertEqual(self.scan_memory(SECRET), [], "after giving up")
+
+        # An entry typed ahead on the command line, after other words.
+        self.type(f"help root {TYPED_AHEAD} more" + Keys.ENTER)
+        self.expect(f"help root {TYPED_AHEAD} more\n" + COMMAND_LIST + PROMPT + ROOT_PROMPT +
+                    REFUSAL + ROOT_PROMPT + REFUSAL + ROOT_PROMPT)
+        self.type("q" + Keys.ENTER)
+        self.expect(PARTING + PROMPT)
+        self.assertEqual(self.scan_memory(TYPED_AHEAD), [], "typed ahead, after giving up")
 
     def test_ctrl_d_at_the_prompt_ends_the_program_and_enter_starts_it_again(self):
         self.expect(FIRST_SCREEN)
@@ -221,6 +512,76 @@ class page(unittest.TestCase):
         self.type("p" + Keys.ENTER)
         self.expect("help\n" + COMMAND_LIST + PROMPT)
 
+    def test_no_copy_of_a_root_entry_of_any_length_in_the_module_memory(self):
+        self.expect(FIRST_SCREEN)
+        for length in ENTRY_LENGTHS:
+            with self.subTest(entry_bytes=length):
+                entry = entry_of(length)
+                self.type("root" + Keys.ENTER)
+                self.expect("root\n" + ROOT_PROMPT)
+                self.type(entry + Keys.ENTER)
+                self.expect(REFUSAL + ROOT_PROMPT)
+                self.assertEqual(self.scan_memory(entry), [], "after the refusal")
+                self.type("q" + Keys.ENTER)
+                self.expect(PARTING + PROMPT)
+                self.assertEqual(self.scan_memory(entry), [], "after giving up")
+
+    def test_lines_still_unread_when_ctrl_c_stops_the_program_are_zeroed(self):
+        self.expect(FIRST_SCREEN)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        # Pasted and stopped in one go: the program has not read the second
+        # entry when the on-screen Ctrl-C ends it.
+        self.browser.execute_script(PASTE + "document.getElementById('ctrl-c').click();",
+                                    f"{SECRET}\n{SECRET}\n")
+        self.expect(STOPPED)
+        self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
+
+    def test_a_line_of_4096_bytes_keeps_its_line_feed(self):
+        self.expect(FIRST_SCREEN)
+        # The line holds 4095 of the x and its line feed; the rest is dropped.
+        self.browser.execute_script(PASTE, "x" * 4100 + "\ncalc\n")
+        self.expect("x" * 4095 + "\ncalc\n" + INVALID + PROMPT + CALC_REFUSAL + PROMPT)
+
+    def test_tab_separates_words(self):
+        self.expect(FIRST_SCREEN)
+        self.type("help" + Keys.TAB + "calc" + Keys.ENTER)
+        # The echoed Tab moves to the next tab stop, after the prompt's ">".
+        self.expect("help   calc\n" + COMMAND_LIST + PROMPT + CALC_REFUSAL + PROMPT)
+
+    def test_after_a_click_on_the_heading_typing_reaches_the_program(self):
+        self.expect(FIRST_SCREEN)
+        self.browser.find_element(By.TAG_NAME, "h1").click()
+        self.assert_focus_in_terminal()
+        ActionChains(self.browser).send_keys("calc" + Keys.ENTER).perform()
+        self.expect("calc\n" + CALC_REFUSAL + PROMPT)
+        # A drag that selects the page's text keeps it selected to copy.
+        words = self.browser.find_element(By.TAG_NAME, "p")
+        start = -words.size["width"] // 2 + 2
+        ActionChains(self.browser).move_to_element_with_offset(words, start, 0) \
+            .click_and_hold().move_by_offset(150, 0).release().perform()
+        selected = self.browser.execute_script("return document.getSelection().toString()")
+        self.assertNotEqual(selected, "")
+
+    def test_on_screen_keys_pressed_from_the_keyboard_give_the_focus_back(self):
+        self.expect(FIRST_SCREEN)
+        key = self.browser.find_element(By.ID, "ctrl-d")
+        self.browser.execute_script("arguments[0].focus()", key)
+        key.send_keys(Keys.ENTER)
+        self.expect("\n" + ENDED)
+        self.assert_focus_in_terminal()
+        ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+        self.expect(FIRST_SCREEN)
+
+    def test_opened_from_a_file_the_page_says_to_serve_it_over_http(self):
+        notice = self.browser.find_element(By.ID, "served-from-file")
+        self.assertFalse(notice.is_displayed())
+        self.browser.get("file://" + os.path.abspath(os.path.join(SITE, "index.html")))
+        text = self.browser.find_element(By.TAG_NAME, "body").text
+        self.assertIn(SERVE_OVER_HTTP, text)
+        self.assertIn(SERVE_COMMAND, text)
+        self.assertFalse(self.browser.find_element(By.ID, "console").is_displayed())
+
     def test_a_paste_is_taken_as_typed_each_line_end_sending_a_line(self):
         self.expect(FIRST_SCREEN)
         self.browser.execute_script(PASTE, "help\ncalc\n")
@@ -231,7 +592,8 @@ class page(unittest.TestCase):
         self.expect(FIRST_SCREEN)
         self.type("root" + Keys.ENTER)
         self.expect("root\n" + ROOT_PROMPT)
-        self.type(SECRET[:6])
+        # Backspace takes back a character and writes nothing either.
+        self.type(SECRET[:6] + Keys.BACKSPACE)
         self.ctrl("c")
         # Nothing typed at the hidden prompt is echoed, not even the ^C.
         self.expect(STOPPED)

@@ -3,8 +3,10 @@
 // handles Backspace, hands a line over at Enter, takes a paste as typed, and
 // reads Ctrl-D as the end of input at the start of a line or as "hand over
 // what is typed so far" in the middle of one. Ctrl-C copies a selection, and
-// without one ends the program. When the program ends, the page says so and
-// starts it afresh at Enter.
+// without one ends the program; the buttons below the terminal do what those
+// two keys do, for keyboards that have no Ctrl. When the program ends, the
+// page says so and starts it afresh at Enter. The terminal fits the window,
+// keeps the focus, and tells screen readers what the program writes.
 
 import { Terminal } from "./xterm.js";
 import create_pobblewick from "./pobblewick.js";
@@ -12,17 +14,66 @@ import create_pobblewick from "./pobblewick.js";
 // As at a Linux terminal: a line holds up to 4095 bytes and its line feed.
 const line_capacity = 4096;
 const encoder = new TextEncoder();
+// The terminal's size: as many cells as the window holds, within these.
+const size_limits = {min_cols: 20, max_cols: 100, min_rows: 10, max_rows: 30};
+// xterm.js draws its scrollbar over the right edge of its element.
+const scrollbar_width = 14;
+
+// The script runs: the page is served as it must be, and the terminal shows.
+document.getElementById("served-from-file").hidden = true;
+const console_box = document.getElementById("console");
+console_box.hidden = false;
+const terminal_box = document.getElementById("terminal");
+const keys = document.getElementById("keys");
 
 const terminal = new Terminal({
     convertEol: true, // the program's bytes are Linux's: a line feed starts a new line
-    cols: 100,
-    rows: 30,
+    cols: size_limits.max_cols,
+    rows: size_limits.max_rows,
     scrollback: 5000,
     cursorBlink: true,
     fontFamily: "'DejaVu Sans Mono', 'Liberation Mono', monospace",
+    // What the program writes goes to the accessibility tree and a live region.
+    screenReaderMode: true,
 });
-terminal.open(document.getElementById("terminal"));
+terminal.open(terminal_box);
+
+// Takes as many columns as the page's width holds, and as many rows as the
+// visible height holds with the keys below them, so that on a phone the
+// prompt and the keys stay above the open keyboard. The size of a cell is
+// read off the screen xterm.js draws, which is cols by rows of them.
+function fit()
+{
+    const screen = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
+    const cell_width = screen.width / terminal.cols;
+    const cell_height = screen.height / terminal.rows;
+    if (!(cell_width > 0 && cell_height > 0))
+        return;
+    const box = getComputedStyle(terminal_box);
+    const width = console_box.clientWidth - parseFloat(box.paddingLeft) -
+                  parseFloat(box.paddingRight) - scrollbar_width;
+    const visible_height = window.visualViewport?.height ?? window.innerHeight;
+    // The keys, and the gap above them.
+    const below = keys.getBoundingClientRect().bottom - terminal_box.getBoundingClientRect().bottom;
+    const height = visible_height - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom) -
+                   below;
+    const within = (value, low, high) => Math.max(low, Math.min(high, Math.floor(value)));
+    const cols = within(width / cell_width, size_limits.min_cols, size_limits.max_cols);
+    const rows = within(height / cell_height, size_limits.min_rows, size_limits.max_rows);
+    if (cols !== terminal.cols || rows !== terminal.rows)
+        terminal.resize(cols, rows);
+    terminal.element.style.width = `${cols * cell_width + scrollbar_width}px`;
+}
+
+fit();
 terminal.focus();
+window.addEventListener("resize", fit);
+// A phone's keyboard opening or closing changes only the visible height.
+window.visualViewport?.addEventListener("resize", () => {
+    fit();
+    if (terminal_box.contains(document.activeElement))
+        keys.scrollIntoView({block: "nearest"});
+});
 
 // What the page has shown, for the line the page writes when the program ends.
 const shown = {at_line_start: true, last_output_ms: null};
@@ -38,13 +89,18 @@ function show(text)
 // One run of the program, and the line discipline's state for it.
 function new_run()
 {
+    const line = new Uint8Array(line_capacity);
     return {
         echo: true,
-        line: new Uint8Array(line_capacity),
+        line,
         length: 0,
         handed: [], // lines handed over and not yet read, zeroed as they are read
+        // Every array that has held typed bytes in this run, all zeroed once
+        // used, kept so that anyone can see that they are (the browser test does).
+        arrays: [line],
         reader: null, // the program's read that waits for a line
         ended: false,
+        program: null, // the module, once it has been made
     };
 }
 
@@ -81,7 +137,9 @@ function serve_reader()
 
 function hand_over()
 {
-    run.handed.push({bytes: run.line.slice(0, run.length), taken: 0});
+    const bytes = run.line.slice(0, run.length);
+    run.arrays.push(bytes);
+    run.handed.push({bytes, taken: 0});
     zero_line();
     serve_reader();
 }
@@ -110,15 +168,16 @@ function rub_out()
 
 function add_to_line(character)
 {
-    const bytes = encoder.encode(character);
-    // The last byte of room is kept for the line feed.
-    if (run.length + bytes.length < line_capacity) {
-        run.line.set(bytes, run.length);
-        run.length += bytes.length;
-        if (run.echo)
-            show(character);
-    }
-    bytes.fill(0);
+    // Encoded straight into the line, so that no other array holds it. The
+    // last byte of room is kept for the line feed; a character whose bytes do
+    // not all fit is not taken at all.
+    const room = run.line.subarray(run.length, line_capacity - 1);
+    const {read, written} = encoder.encodeInto(character, room);
+    if (read === 0)
+        return;
+    run.length += written;
+    if (run.echo)
+        show(character);
 }
 
 function take_typed(character)
@@ -160,6 +219,7 @@ function finish(how)
     if (run.ended)
         return;
     run.ended = true;
+    set_echo(run, true);
     zero_line();
     for (const entry of run.handed)
         if (entry !== "end")
@@ -169,6 +229,16 @@ function finish(how)
     if (!shown.at_line_start)
         show("\n");
     show(`\x1b[2m[Pobblewick ${how}. Press Enter to start it again.]\x1b[0m\n`);
+}
+
+// While typing is hidden, the text area that xterm.js types into is kept
+// empty, and the word a phone's keyboard is composing is not shown.
+function set_echo(this_run, on)
+{
+    this_run.echo = on;
+    terminal_box.classList.toggle("typing-hidden", !on);
+    if (!on)
+        terminal.textarea.value = "";
 }
 
 // The side of the terminal that the program's console calls use.
@@ -195,7 +265,8 @@ function terminal_for(this_run)
         },
         echo(on)
         {
-            this_run.echo = on;
+            if (this_run === run && !this_run.ended)
+                set_echo(this_run, on);
         },
     };
 }
@@ -206,6 +277,7 @@ async function start()
     const this_run = run;
     try {
         const program = await create_pobblewick({terminal: terminal_for(this_run)});
+        this_run.program = program;
         const status = await program.ccall("main", "number", [], [], {async: true});
         if (this_run === run)
             finish(`has ended with status ${status}`);
@@ -215,7 +287,9 @@ async function start()
     }
 }
 
-terminal.onData(data => {
+// What is typed, pasted or pressed on the page's keys.
+function take_data(data)
+{
     if (run.ended) {
         if (data.includes("\r"))
             start();
@@ -229,19 +303,85 @@ terminal.onData(data => {
         if (run.ended)
             return;
     }
-});
+    // A phone's keyboard types into the text area, and xterm.js takes what
+    // it finds there: once taken, a hidden entry does not stay in it.
+    if (!run.echo)
+        terminal.textarea.value = "";
+}
 
-// Ctrl-C with text selected copies it, as in most terminal windows.
+terminal.onData(take_data);
+
+// What a key typed while typing is hidden means at this terminal.
+function hidden_key(event)
+{
+    const special = {Enter: "\r", Backspace: "\x7f", Tab: "\t"}[event.key];
+    if (special)
+        return special;
+    // Ctrl and a letter is that letter's control character, as xterm.js
+    // sends it: Ctrl-C, Ctrl-D, Ctrl-H (Backspace), Ctrl-M (Enter) and the rest.
+    if (event.ctrlKey && !event.altKey && !event.metaKey) {
+        const letter = /^[a-z]$/i.test(event.key) ? event.key.toUpperCase() : null;
+        return letter ? String.fromCharCode(letter.charCodeAt(0) & 0x1f) : "";
+    }
+    const character = [...event.key].length === 1;
+    const modified = event.ctrlKey || event.altKey || event.metaKey;
+    return character && (!modified || event.getModifierState("AltGraph")) ? event.key : "";
+}
+
+function copy_selection()
+{
+    // Refused only when the page lacks the focus: nothing to copy then.
+    navigator.clipboard?.writeText(terminal.getSelection()).catch(() => {});
+}
+
 terminal.attachCustomKeyEventHandler(event => {
+    // Ctrl-C with text selected copies it, as in most terminal windows.
     if (event.type === "keydown" && event.ctrlKey && event.key === "c" && terminal.hasSelection()) {
-        // Refused only when the page lacks the focus: nothing to copy then.
-        navigator.clipboard?.writeText(terminal.getSelection()).catch(() => {});
+        copy_selection();
+        return false;
+    }
+    // In screen-reader mode xterm.js lets each key into its text area, where
+    // screen readers find it, and keeps it to tell its echo from the
+    // program's output. While typing is hidden the page takes the keys
+    // itself and keeps them out of both. A phone's keyboard, which composes
+    // (key code 229), goes the usual way and is emptied in take_data.
+    if (!run.echo && event.type === "keydown" && !event.isComposing && event.keyCode !== 229) {
+        event.preventDefault();
+        take_data(hidden_key(event));
         return false;
     }
     return true;
 });
 
+// The on-screen keys do what Ctrl-C and Ctrl-D do at the terminal, and leave
+// the focus (and a phone's keyboard) with it.
+for (const [id, data] of [["ctrl-c", "\x03"], ["ctrl-d", "\x04"]]) {
+    const button = document.getElementById(id);
+    button.addEventListener("mousedown", event => event.preventDefault());
+    button.addEventListener("click", () => {
+        if (data === "\x03" && terminal.hasSelection())
+            copy_selection();
+        else
+            take_data(data);
+        terminal.focus();
+    });
+}
+
+// A click anywhere else gives the terminal the focus, unless it selected
+// text of the page to copy.
+document.addEventListener("click", event => {
+    if (!event.target.closest("button") && document.getSelection().isCollapsed)
+        terminal.focus();
+});
+
 // For the browser test, and for anyone curious at the browser's console.
-window.pobblewick_page = {terminal, shown};
+window.pobblewick_page = {
+    terminal,
+    shown,
+    get run()
+    {
+        return run;
+    },
+};
 
 start();

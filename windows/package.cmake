@@ -1,9 +1,21 @@
-# The Windows package: a ZIP of pobblewick.exe with the README and, where the
-# project has one, the licence, all at the top of one folder.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-endif()
+# The Windows package: a ZIP of pobblewick.exe with a short readme for Windows
+# and the licence, both with Windows' line ends, all at the top of one folder.
+
+# Writes the text file source as name in the build folder, with CR LF line
+# ends, for the package; target makes it.
+function(add_windows_text target name source)
+  set(output ${PROJECT_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/windows/crlf.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/windows/crlf.cmake
+    COMMENT "Writing ${name} with CR LF line ends")
+  add_custom_target(${target} ALL DEPENDS ${output})
+  install(FILES ${output} DESTINATION .)
+endfunction()
+
+add_windows_text(windows_readme README.txt ${PROJECT_SOURCE_DIR}/windows/README.txt)
+add_windows_text(windows_licence LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME pobblewick)
