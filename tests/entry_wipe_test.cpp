@@ -67,16 +67,18 @@ constexpr const char* too_much_to_scan =
     "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
     "clang builds scan the program's memory";
 
+// Under qemu-user the process scanned is the emulator. A 32-bit program's
+// memory is told apart from the emulator's (process_probe.cpp); a 64-bit
+// one's is not.
 #ifdef POBBLEWICK_UNDER_EMULATOR
-constexpr bool under_emulator = true;
+constexpr bool under_64_bit_emulator = sizeof(void*) == 8;
 #else
-constexpr bool under_emulator = false;
+constexpr bool under_64_bit_emulator = false;
 #endif
 constexpr const char* emulator_scanned =
-    "under qemu-user the process scanned is the emulator, whose memory also holds the emulated "
-    "processor's registers, which no native scan can see (on armhf the first 64 bytes of an "
-    "entry were in qemu's heap, not in the program's memory); the native builds scan the "
-    "program's memory";
+    "under qemu-user the process scanned is the emulator, and a 64-bit program's memory lies "
+    "among the emulator's own, which holds the emulated processor's registers that no native "
+    "scan can see; the native and 32-bit builds scan the program's memory";
 
 // The program, wherever it reads from: a terminal or a pipe. typed sends keys
 // as a user (or a script) would, shown_until reads what it writes up to the
@@ -191,7 +193,7 @@ TEST_P(entry_of_length, leaves_no_run_of_eight_of_its_bytes_in_memory)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const auto& [length, at, how, moment] = GetParam();
     const std::string entry = distinctive_entry(length);
@@ -250,7 +252,7 @@ TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const auto& [at, how] = GetParam();
     const std::string entry = distinctive_entry(20, 1);
@@ -285,7 +287,7 @@ TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const std::string first = distinctive_entry(12, 2), second = distinctive_entry(12, 3);
     through_pipes program;
@@ -311,7 +313,7 @@ TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
     bound binding(GetParam());
@@ -351,7 +353,7 @@ TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const auto& sizes = GetParam().sizes;
     const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
@@ -390,7 +392,7 @@ TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
-    if (under_emulator)
+    if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const std::string entry = distinctive_entry(19, 5);
     bound binding(GetParam());

@@ -39,6 +39,20 @@ struct region {
     std::uint64_t end;
 };
 
+// Under qemu-user the process is the emulator. It puts a 32-bit program's
+// memory at the bottom of its own, where the program's addresses are its
+// addresses, and keeps its own state above that: the emulated registers
+// among it, which natively are never in memory. A 64-bit program's memory
+// lies among the emulator's, and is scanned with it.
+bool emulator_own([[maybe_unused]] const region& r)
+{
+#ifdef POBBLEWICK_UNDER_EMULATOR
+    return sizeof(void*) == 4 && r.end > std::uint64_t{1} << 32;
+#else
+    return false;
+#endif
+}
+
 std::vector<region> writable_regions(pid_t pid)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -50,7 +64,8 @@ std::vector<region> writable_regions(pid_t pid)
         char dash = 0;
         std::string permissions;
         fields >> std::hex >> r.start >> dash >> r.end >> permissions;
-        if (permissions.size() >= 2 && permissions[0] == 'r' && permissions[1] == 'w')
+        if (permissions.size() >= 2 && permissions[0] == 'r' && permissions[1] == 'w' &&
+            !emulator_own(r))
             regions.push_back(r);
     }
     return regions;
