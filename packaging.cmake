@@ -132,8 +132,20 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${POBBLEWICK_MAINTAINER}
 include(CPack)
 
 # `cmake --build BUILD --target uninstall` removes what the last
-# `cmake --install` of this build wrote.
+# `cmake --install` of this build wrote. CMake's install_manifest.txt leaves out
+# the DESTDIR, and cpack's installs into its staging folders write it too, so
+# the last install rule keeps a record of its own for the uninstall: every file
+# written, DESTDIR included, left alone when cpack is the one installing.
+set(record_installed_files [[
+  if(NOT "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_Packages/")
+    list(TRANSFORM CMAKE_INSTALL_MANIFEST_FILES PREPEND "$ENV{DESTDIR}" OUTPUT_VARIABLE written)
+    list(JOIN written "\n" written)
+    file(WRITE "@PROJECT_BINARY_DIR@/installed_files.txt" "${written}\n")
+  endif()
+]])
+string(CONFIGURE "${record_installed_files}" record_installed_files @ONLY)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL install CODE "${record_installed_files}")
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${PROJECT_BINARY_DIR}/installed_files.txt
           -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake
   VERBATIM USES_TERMINAL)

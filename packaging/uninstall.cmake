@@ -1,17 +1,16 @@
-# Removes every file that the last `cmake --install` of a build wrote, at the
-# paths its install_manifest.txt records (which hold any DESTDIR already), and
-# then the manifest, since nothing of it is installed any more. Folders stay:
-# others may keep files in them.
+# Removes every file that the last `cmake --install` of a build wrote, as the
+# install recorded them (DESTDIR included), and then the record, since nothing
+# of it is installed any more. Folders stay: others may keep files in them.
 #
-#   cmake -DMANIFEST=BUILD/install_manifest.txt -P uninstall.cmake
+#   cmake -DRECORD=BUILD/installed_files.txt -P uninstall.cmake
 
-if(NOT EXISTS "${MANIFEST}")
+if(NOT EXISTS "${RECORD}")
   message(STATUS "Nothing to uninstall: nothing was installed from this build "
-                 "(there is no ${MANIFEST})")
+                 "(there is no ${RECORD})")
   return()
 endif()
 
-file(STRINGS "${MANIFEST}" installed)
+file(STRINGS "${RECORD}" installed)
 foreach(path IN LISTS installed)
   if(EXISTS "${path}" OR IS_SYMLINK "${path}")
     message(STATUS "Removing: ${path}")
@@ -23,4 +22,4 @@ foreach(path IN LISTS installed)
     message(STATUS "Already gone: ${path}")
   endif()
 endforeach()
-file(REMOVE "${MANIFEST}")
+file(REMOVE "${RECORD}")
