@@ -18,6 +18,9 @@ if(NOT CPACK_GENERATOR STREQUAL "TGZ" OR NOT count EQUAL 1)
   message(FATAL_ERROR "the source release is one .tar.gz (TGZ), not ${CPACK_GENERATOR}")
 endif()
 set(archive ${CPACK_PACKAGE_FILES})
+# cpack goes on to copy the package even when this script fails: with CPack's
+# empty archive gone, only a finished release archive can be copied.
+file(REMOVE ${archive})
 set(top ${CPACK_PACKAGE_FILE_NAME})
 file(REAL_PATH ${CPACK_POBBLEWICK_SOURCE_DIR} sources)
 set(date $ENV{SOURCE_DATE_EPOCH})
@@ -86,5 +89,6 @@ execute_process(COMMAND ${TAR_PROGRAM} --append --file=${tar} ${fixed}
                         "--transform=flags=r;s|^|${top}/|" -C ${sources}
                         --files-from=${scratch}/files.txt
                 COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${GZIP_PROGRAM} -9 --no-name --stdout ${tar} OUTPUT_FILE ${archive}
+execute_process(COMMAND ${GZIP_PROGRAM} -9 --no-name --stdout ${tar} OUTPUT_FILE ${tar}.gz
                 COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME ${tar}.gz ${archive})
