@@ -1,5 +1,5 @@
 # What is installed beside the program and its manual page, and the packages
-# CPack makes of it.
+# CPack makes of it, the source release among them, and the uninstall target.
 #
 # The ordinary layout (`cmake --install`, and the RPM of the `rpm` preset) puts
 # the licence in share/licenses/pobblewick, where RPM-based distributions keep
