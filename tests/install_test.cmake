@@ -52,8 +52,8 @@ if(NOT cached_POBBLEWICK_DEBIAN_LAYOUT)
   endif()
 endif()
 
-# A file of someone else's beside the installed ones stays; the manifest holds
-# the DESTDIR, so the uninstall needs none.
+# A file of someone else's beside the installed ones stays; the install's
+# record holds its DESTDIR, so the uninstall needs none.
 set(bystander ${prefix}/${mandir}/man6/bystander.6)
 file(WRITE ${bystander} "not ours\n")
 unset(ENV{DESTDIR})
