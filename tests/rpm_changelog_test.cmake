@@ -49,6 +49,9 @@ file(WRITE ${WORK_DIR}/broken "pobblewick (0.03) unstable; urgency=low\n\n  - no
 execute_process(COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${WORK_DIR}
                         -DBROKEN_CHANGELOG=${WORK_DIR}/broken -P ${CMAKE_CURRENT_LIST_FILE}
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(status EQUAL 0 OR NOT errors MATCHES "known kind:[ \n]+- not an item")
+# CMake wraps the message to its width: compare it with one space for each run
+# of blanks and line feeds.
+string(REGEX REPLACE "[ \n]+" " " message "${errors}")
+if(status EQUAL 0 OR NOT message MATCHES "a line of no known kind: - not an item")
   message(FATAL_ERROR "a broken changelog ended with ${status}:\n${errors}")
 endif()
