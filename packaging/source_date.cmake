@@ -2,7 +2,9 @@
 # date recorded in the file SOURCE_DATE_EPOCH of a release archive's sources;
 # else the date of the last commit of the git checkout the sources are. So
 # two builds of one commit, from the checkout or from its archive, give the
-# same package. With none of these, the files' own times are kept.
+# same package. With none of these (sources copied without their history),
+# the newest time among the sources' own files, which the same copy always
+# gives again.
 set(recorded_date ${CPACK_POBBLEWICK_SOURCE_DIR}/SOURCE_DATE_EPOCH)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   # Given by whoever builds, as distributions do.
@@ -31,4 +33,19 @@ else()
       endif()
     endif()
   endif()
+endif()
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  file(GLOB_RECURSE source_files LIST_DIRECTORIES false ${CPACK_POBBLEWICK_SOURCE_DIR}/*)
+  set(newest 0)
+  foreach(source_file IN LISTS source_files)
+    # Not what a build wrote inside the sources, nor what npm fetched.
+    if(source_file MATCHES "/(build|node_modules|\\.git)/")
+      continue()
+    endif()
+    file(TIMESTAMP ${source_file} file_time "%s" UTC)
+    if(file_time GREATER newest)
+      set(newest ${file_time})
+    endif()
+  endforeach()
+  set(ENV{SOURCE_DATE_EPOCH} ${newest})
 endif()
