@@ -1,5 +1,5 @@
 # What is installed beside the program and its manual page, and the packages
-# CPack makes of it.
+# CPack makes of it, the source release among them, and the uninstall target.
 #
 # The ordinary layout (`cmake --install`, and the RPM of the `rpm` preset) puts
 # the licence in share/licenses/pobblewick, where RPM-based distributions keep
@@ -24,14 +24,15 @@ string(STRIP "${CMAKE_MATCH_2}" LICENSE_TEXT)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(debian ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(packaging ${PROJECT_BINARY_DIR}/packaging)
+# The one changelog, in Debian's format; the RPM's is written from it.
+configure_file(${debian}/changelog.in ${packaging}/changelog @ONLY)
 if(POBBLEWICK_DEBIAN_LAYOUT)
   # Debian's machine-readable copyright format: the licence text indented by
   # one space, an empty line written as " .".
   string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
   string(REPLACE "\n" "\n " LICENSE_TEXT " ${LICENSE_TEXT}")
-  set(packaging ${PROJECT_BINARY_DIR}/packaging)
   configure_file(${debian}/copyright.in ${packaging}/copyright @ONLY)
-  configure_file(${debian}/changelog.in ${packaging}/changelog @ONLY)
   # Compressed as Debian's tools do it: no name or time in the gzip header.
   add_custom_command(
     OUTPUT ${packaging}/changelog.gz
@@ -79,12 +80,21 @@ at its prompt: it refuses to calculate, pretends to ask for the root
 password and rejects every entry, puts three questions to you about
 penguins, and lets you leave once you have said you really mean it.")
 
-# The same commit gives the same package: times come from SOURCE_DATE_EPOCH
-# or the last commit's date, and the folders in it have one mode whatever the
-# umask.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake)
+# The same commit gives the same package: times come from SOURCE_DATE_EPOCH,
+# the date a release archive records, or the last commit's date, for every
+# entry, and the folders in it have one mode whatever the umask.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake
+                            ${PROJECT_SOURCE_DIR}/packaging/staged_times.cmake)
 set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
+# The source release: the `source` preset, or cpack --config
+# CPackSourceConfig.cmake in any build, makes pobblewick-VERSION.tar.gz alone.
+# CPack copies no folder for it; packaging/source_archive.cmake writes it.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_TOPLEVEL_TAG source)
+set(CPACK_SOURCE_INSTALLED_DIRECTORIES "")
 
 # Debian: the `debian` preset, laid out as Debian ships games.
 set(CPACK_GENERATOR DEB)
@@ -106,4 +116,36 @@ set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/\
 ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man6 /usr/share/licenses)
+# RPM's summary is a capitalized phrase, where Debian's starts in lower case.
+set(CPACK_RPM_PACKAGE_SUMMARY "Cheeky little console that declines to be useful")
+include(${PROJECT_SOURCE_DIR}/packaging/rpm_changelog.cmake)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+write_rpm_changelog(${packaging}/changelog ${packaging}/rpm_changelog ${CPACK_RPM_PACKAGE_RELEASE})
+set(CPACK_RPM_CHANGELOG_FILE ${packaging}/rpm_changelog)
+# Reproducible as the .deb is: rpmbuild takes the build time and clamps the
+# files' times to SOURCE_DATE_EPOCH (set as for the .deb), and names no build
+# machine.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${POBBLEWICK_MAINTAINER}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
 include(CPack)
+
+# `cmake --build BUILD --target uninstall` removes what the last
+# `cmake --install` of this build wrote. CMake's install_manifest.txt leaves out
+# the DESTDIR, and cpack's installs into its staging folders write it too, so
+# the last install rule keeps a record of its own for the uninstall: every file
+# written, DESTDIR included, left alone when cpack is the one installing.
+set(record_installed_files [[
+  if(NOT "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_Packages/")
+    list(TRANSFORM CMAKE_INSTALL_MANIFEST_FILES PREPEND "$ENV{DESTDIR}" OUTPUT_VARIABLE written)
+    list(JOIN written "\n" written)
+    file(WRITE "@PROJECT_BINARY_DIR@/installed_files.txt" "${written}\n")
+  endif()
+]])
+string(CONFIGURE "${record_installed_files}" record_installed_files @ONLY)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL install CODE "${record_installed_files}")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${PROJECT_BINARY_DIR}/installed_files.txt
+          -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake
+  VERBATIM USES_TERMINAL)

@@ -44,7 +44,8 @@ def parse_arguments():
                         help="runs of the startup workload (and of its floor) per round")
     parser.add_argument("--rounds", type=int, default=5,
                         help="interleaved rounds of every workload; medians are quoted")
-    parser.add_argument("--dir", default=None, help="where to put the workloads")
+    parser.add_argument("--dir", default=None,
+                        help="where to put the workloads (made if it does not exist)")
     return parser.parse_args()
 
 
@@ -164,6 +165,8 @@ def median(samples, field):
 def main():
     args = parse_arguments()
     program, first_screen, helper = build(args.build_dir)
+    if args.dir is not None:
+        os.makedirs(args.dir, exist_ok=True)
 
     with tempfile.TemporaryDirectory(dir=args.dir, prefix="pobblewick-bench-") as work:
         def at(name):

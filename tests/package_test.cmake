@@ -157,6 +157,32 @@ elseif(GENERATOR STREQUAL "RPM")
                   OUTPUT_VARIABLE fields)
   expect_lines("rpm -qp --queryformat" "${fields}" "pobblewick 0\\.01 MIT \\(none\\)")
 
+  # Reproducible as the .deb: every file and the build have one time, and no
+  # build machine is named.
+  execute_process(COMMAND rpm -qp --queryformat "[%{FILEMTIMES}\n]%{BUILDTIME}\n" ${package}
+                  OUTPUT_VARIABLE times)
+  string(REGEX MATCHALL "[0-9]+" times "${times}")
+  list(REMOVE_DUPLICATES times)
+  list(LENGTH times different_times)
+  if(NOT different_times EQUAL 1)
+    message(FATAL_ERROR "the RPM's files and build have the times ${times}")
+  endif()
+  execute_process(COMMAND rpm -qp --queryformat "%{BUILDHOST}\n%{PACKAGER}\n%{SUMMARY}\n"
+                          ${package}
+                  OUTPUT_VARIABLE fields)
+  expect_lines("rpm -qp --queryformat" "${fields}"
+    "reproducible"
+    "Pobblewick developers <pobblewick@example\\.org>"
+    "Cheeky little console that declines to be useful")
+
+  # The project's own changelog: the Debian changelog's entries.
+  execute_process(COMMAND rpm -qp --changelog ${package} OUTPUT_VARIABLE entries)
+  expect_lines("rpm -qp --changelog" "${entries}"
+    "\\* Tue Dec 22 2026 Pobblewick developers <pobblewick@example\\.org> - 0\\.01-1"
+    "- First release: .+"
+    "  .+"
+    "")
+
   file(MAKE_DIRECTORY ${unpacked})
   run_step(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${package})
   set(program ${unpacked}/usr/bin/pobblewick)
