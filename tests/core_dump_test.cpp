@@ -76,7 +76,7 @@ TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_eac
     const rlimit allowed = core_limit_of(session.child);
 
     for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("root prompt number " + std::to_string(round));
+        SCOPED_TRACE(testing::Message() << "root prompt number " << round);
         to_root_prompt(session);
         EXPECT_EQ(core_limit_of(session.child).rlim_cur, 0u);
         EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);

@@ -158,7 +158,7 @@ TEST(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
     termios normal = to_root_prompt(session);
     for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("stop number " + std::to_string(round));
+        SCOPED_TRACE(testing::Message() << "stop number " << round);
         type_keys(session, "\x1a");
         EXPECT_EQ(job_stopped_by(session), SIGTSTP);
         EXPECT_TRUE(same_settings(settings_of(session), normal));
