@@ -36,6 +36,7 @@ struct hidden_console {
     std::atomic<DWORD> normal_mode{0}; // the input mode to put back
     bool hiding = false;               // between hide_typing and show_typing
     bool handling = false;             // on_console_event is installed
+    std::atomic<bool> ending{false};   // on_console_event runs, and ends the program
 };
 hidden_console console;
 
@@ -69,6 +70,7 @@ void turn_echo_back_on()
 // handler.
 BOOL WINAPI on_console_event(DWORD event)
 {
+    console.ending = true;
     turn_echo_back_on();
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
         ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -133,11 +135,23 @@ bool is_lost_reader(DWORD error)
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
+// After a read cut short by Ctrl-C or Ctrl-Break: waits while the control
+// handler may still be on its way, and for as long as it runs. Its thread can
+// start late on a busy machine, and a read made again before it has put the
+// console's mode back keeps the console from changing it: Wine's console then
+// never ends the read, nor the handler's change, and the program hangs.
+void wait_for_the_handler()
+{
+    constexpr DWORD step_ms = 20, patience_ms = 2000;
+    for (DWORD waited = 0; waited < patience_ms || console.ending; waited += step_ms)
+        Sleep(step_ms);
+}
+
 // One read of a console: a line, in line input mode. Ctrl-C or Ctrl-Break
-// cuts a read short with nothing read; the control handlers end the program
-// meanwhile, on their own thread, so the read is made again rather than taken
-// as the end of input (which would race them to exit with status 0). The
-// pause keeps a console that keeps cutting reads short from being a spin.
+// cuts a read short with nothing read; the control handler ends the program
+// meanwhile, on its own thread, so the read is made again only once it has
+// had time to (and never taken as the end of input, which would race it to
+// exit with status 0); where Ctrl-C is ignored, the read is made again then.
 std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
 {
     handle_console_events();
@@ -148,7 +162,7 @@ std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
         if (!ReadConsoleA(input, buffer, wanted, &got, nullptr))
             return 0;
         if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
-            Sleep(100);
+            wait_for_the_handler();
             continue;
         }
         return ends_input(std::string_view(buffer, got), true) ? 0 : got;

@@ -1,7 +1,13 @@
-# GoogleTest for a Linux cross build: a cross-built one if the target has one,
-# else built here from the sources that Debian's googletest package installs.
-# The tests run under an emulator, so there must be one.
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+# GoogleTest for a cross build, for Windows or for Linux on another processor
+# (and for the host-side tests of the Windows build): a cross-built one if
+# there is one, else built here from the sources that Debian's googletest
+# package installs. A cross build's tests run under an emulator (Wine, or
+# qemu-user), so there must be one.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  if(WIN32)
+    message(FATAL_ERROR "The tests run under Wine (with setarch), which was not found: install "
+                        "wine64, or configure with -DBUILD_TESTING=OFF to build only the program.")
+  endif()
   message(FATAL_ERROR "The tests of a cross build run under CMAKE_CROSSCOMPILING_EMULATOR, and "
                       "there is none (the linux-ARCH presets look for qemu-user-static): install "
                       "it, or configure with -DBUILD_TESTING=OFF to build only the program.")
