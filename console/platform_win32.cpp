@@ -61,6 +61,12 @@ void turn_echo_back_on()
         SetConsoleMode(standard_handle(STD_INPUT_HANDLE), console.normal_mode.load());
 }
 
+DWORD WINAPI put_echo_back(void*)
+{
+    turn_echo_back_on();
+    return 0;
+}
+
 // Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
 // down: the console gets its echo back first. Ctrl-C and Ctrl-Break then end
 // the program with the status Windows' own handler gives (Wine's gives 0,
@@ -71,10 +77,23 @@ void turn_echo_back_on()
 BOOL WINAPI on_console_event(DWORD event)
 {
     console.ending = true;
-    turn_echo_back_on();
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-        ExitProcess(STATUS_CONTROL_C_EXIT);
-    return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        turn_echo_back_on();
+        return FALSE;
+    }
+    // Put back on a thread of its own, waited for a while at most: Wine's
+    // console may hold the change back behind the read that the event has
+    // not ended yet, and the program must end all the same. Windows' console
+    // makes the change at once, and Wine puts its terminal back itself when
+    // the program ends.
+    HANDLE putting_back = CreateThread(nullptr, 0, put_echo_back, nullptr, 0, nullptr);
+    if (putting_back) {
+        WaitForSingleObject(putting_back, 1000);
+        CloseHandle(putting_back);
+    } else {
+        turn_echo_back_on();
+    }
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // Once, before the first read of the console: only a program at a console
