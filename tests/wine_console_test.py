@@ -55,6 +55,16 @@ class console:
                                    "#{pane_dead_status}|#{pane_dead_signal}").strip().split("|")
         return f"status {status}" if status else f"signal {signal}" if signal else ""
 
+    def waits_for_input(self):
+        """Whether the program (the pane's process, which Wine runs it in)
+        sleeps, as it does in a read of the console."""
+        pid = self.tell("display-message", "-p", "-t", self.name, "#{pane_pid}").strip()
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+        except (OSError, IndexError):
+            return False
+
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], capture_output=True)
 
@@ -152,6 +162,9 @@ def ctrl_c(session, at_root_prompt):
         if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
             return
         last_shown = ROOT_PROMPT
+    # At the prompt: in the read that waits for what is typed next, not on
+    # the way there.
+    wait_until(session, lambda s: session.waits_for_input(), "the program waiting to read")
     session.press("C-c")
     if wait_until(session, lambda s: session.ending(), "end of the program after Ctrl-C"):
         check(session.screen().endswith(last_shown), "more written after Ctrl-C", session.screen())
