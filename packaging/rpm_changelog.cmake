@@ -7,7 +7,7 @@
 # Debian revision gets the RPM release given.
 function(write_rpm_changelog debian_changelog rpm_changelog release)
   file(READ ${debian_changelog} text)
-  # Each line on its own, with nothing in it that a list or a spec would read.
+  # Each line on its own, with nothing in it that a CMake list or rpmbuild would read.
   string(REPLACE ";" "\\;" text "${text}")
   string(REPLACE "%" "%%" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")

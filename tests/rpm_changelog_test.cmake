@@ -1,7 +1,7 @@
 # Checks that the RPM's changelog is written from the Debian changelog as RPM
 # has it: a heading from each entry's sign-off and version (the RPM release
 # added to a version without a Debian revision), the items as "- " lines with
-# their continuations, the newest first, and % doubled for the spec; and that
+# their continuations, the newest first, and % doubled for rpmbuild; and that
 # a line of no known kind stops the build, with the line in the message.
 #
 #   cmake -DWORK_DIR=... -P rpm_changelog_test.cmake

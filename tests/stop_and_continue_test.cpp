@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -56,6 +57,33 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
     EXPECT_TRUE(leaves_with_status_0(session));
 }
 
+// Stops the program as nothing can keep it from being stopped, and continues
+// it once it is.
+void stop_and_continue(const terminal_session& session)
+{
+    kill(session.child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    kill(session.child, SIGCONT);
+}
+
+// Starts the program on the terminal with its standard output on a pipe,
+// whose reading end goes to reader, and gets it to wait at the root prompt.
+terminal_session to_root_prompt_writing_to_a_pipe(int& reader)
+{
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) // the program gets no copy of the reading end
+        std::abort();
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
+    close(output[1]);
+    reader = output[0];
+    EXPECT_EQ(read_until(reader, prompt), first_screen);
+    type_keys(session, "root\r");
+    EXPECT_EQ(read_until(reader, root_prompt), root_prompt);
+    EXPECT_TRUE(eventually([&] { return !echo_is_on(session) && is_asleep(session.program); }));
+    return session;
+}
+
 struct stop_case {
     const char* name;
     bool parent_puts_echo_back; // as a shell does when it takes the terminal back
@@ -103,26 +131,16 @@ INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
 
 TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
 {
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
-    close(output[1]);
-    EXPECT_EQ(read_until(output[0], prompt), first_screen);
-    type_keys(session, "root\r");
-    EXPECT_EQ(read_until(output[0], root_prompt), root_prompt);
-    ASSERT_TRUE(eventually([&] { return !echo_is_on(session) && is_asleep(session.program); }));
-
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    kill(session.child, SIGCONT);
+    int output = -1;
+    terminal_session session = to_root_prompt_writing_to_a_pipe(output);
+    stop_and_continue(session);
     type_keys(session, "after\rq\rquit\ry\r");
-    EXPECT_EQ(read_until(output[0], ""),
+    EXPECT_EQ(read_until(output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
-    status = wait_for_exit(session);
+    int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
-    close(output[0]);
+    close(output);
 }
 
 TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
@@ -141,10 +159,7 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
     type_keys(session, line + "\r");
     ASSERT_TRUE(eventually(
         [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    kill(session.child, SIGCONT);
+    stop_and_continue(session);
 
     EXPECT_EQ(screen_until(session, answers), answers);
     give_up_and_leave(session, normal);
@@ -231,14 +246,8 @@ TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
 // has written anything, and must be made again, not taken for an error.
 TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
 {
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
-    close(output[1]);
-    read_until(output[0], prompt);
-    type_keys(session, "root\r");
-    read_until(output[0], root_prompt);
-    ASSERT_TRUE(echo_becomes(session, false));
+    int output = -1;
+    terminal_session session = to_root_prompt_writing_to_a_pipe(output);
 
     // More refusals than the pipe holds, while the test reads nothing.
     constexpr int entries = 1500;
@@ -247,22 +256,19 @@ TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
         line += "a ";
         answers += refusal + root_prompt;
     }
-    ASSERT_LT(pipe_capacity(output[0]), static_cast<int>(answers.size()));
+    ASSERT_LT(pipe_capacity(output), static_cast<int>(answers.size()));
     type_keys(session, line + "\r");
     // Asleep with more to write than the pipe holds: in the write.
     ASSERT_TRUE(
-        eventually([&] { return bytes_waiting(output[0]) > 0 && is_asleep(session.program); }));
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    kill(session.child, SIGCONT);
+        eventually([&] { return bytes_waiting(output) > 0 && is_asleep(session.program); }));
+    stop_and_continue(session);
 
-    EXPECT_EQ(read_until(output[0], answers), answers);
+    EXPECT_EQ(read_until(output, answers), answers);
     type_keys(session, "q\rquit\ry\r");
-    EXPECT_EQ(read_until(output[0], ""), parting + prompt + leave_question + farewell);
-    status = wait_for_exit(session);
+    EXPECT_EQ(read_until(output, ""), parting + prompt + leave_question + farewell);
+    int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(output[0]);
+    close(output);
 }
 
 // A terminal left in non-blocking mode: the program waits for input in poll,
@@ -281,16 +287,13 @@ TEST(stopped_while_waiting_on_a_non_blocking_terminal, goes_on_taking_entries)
     ASSERT_TRUE(echo_becomes(session, false));
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    kill(session.child, SIGCONT);
+    stop_and_continue(session);
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
     type_keys(session, "after\rq\rquit\ry\r");
     EXPECT_EQ(read_until(output[0], ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
-    status = wait_for_exit(session);
+    int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(output[0]);
 }
