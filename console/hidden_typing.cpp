@@ -43,7 +43,7 @@ void show_typing()
 
 void forget_entry(std::string& entry)
 {
-    // The whole capacity: a read may copy a few bytes past the word into it.
+    // The whole capacity: an earlier, longer entry left bytes past this one's end.
     entry.resize(entry.capacity());
     wipe(entry.data(), entry.size());
     entry.clear();

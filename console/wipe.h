@@ -9,10 +9,10 @@
 void wipe(char* data, std::size_t size);
 
 // How deep below its caller's frame wipe_traces wipes the stack. Reading and
-// comparing a word goes a few kilobytes deep, a save of every register by the
-// dynamic linker's lazy lookup included (under 3 KiB with AVX-512); a signal
-// handled while a read waits puts a frame of about 4 KiB below the read, and
-// its handler runs below that.
+// comparing a word writes 0.4 KiB deep, and 3.3 KiB when the dynamic linker's
+// lazy lookup saves every register on the way (with AVX-512); a signal handled
+// while a read waits puts a frame of about 4 KiB below the read, and its
+// handler runs below that (4.1 KiB in all, measured).
 inline constexpr std::size_t script_trace_depth = 8 * 1024;
 inline constexpr std::size_t terminal_trace_depth = 32 * 1024;
 
