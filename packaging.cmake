@@ -22,7 +22,6 @@ endif()
 set(COPYRIGHT ${CMAKE_MATCH_1})
 string(STRIP "${CMAKE_MATCH_2}" LICENSE_TEXT)
 
-find_program(GZIP_PROGRAM gzip REQUIRED)
 set(debian ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(packaging ${PROJECT_BINARY_DIR}/packaging)
 # The one changelog, in Debian's format; the RPM's is written from it.
@@ -87,6 +86,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmak
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake
                             ${PROJECT_SOURCE_DIR}/packaging/staged_times.cmake)
 set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_POBBLEWICK_GZIP ${GZIP_PROGRAM})
 
 # The source release: the `source` preset, or cpack --config
 # CPackSourceConfig.cmake in any build, makes pobblewick-VERSION.tar.gz alone.

@@ -1,8 +1,9 @@
-# GoogleTest for a cross build, for Windows or for Linux on another processor
-# (and for the host-side tests of the Windows build): a cross-built one if
-# there is one, else built here from the sources that Debian's googletest
-# package installs. A cross build's tests run under an emulator (Wine, or
-# qemu-user), so there must be one.
+# GoogleTest for a build that is not for this machine: for Windows, for Linux
+# on another processor, for the page (and for the host-side tests of the
+# Windows build). A GoogleTest built for the target if there is one, else
+# built here from the sources that Debian's googletest package installs; no
+# prebuilt library of the system fits a WebAssembly program. The tests run
+# under an emulator (Wine, qemu-user or Node), so there must be one.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   if(WIN32)
     message(FATAL_ERROR "The tests run under Wine (with setarch), which was not found: install "
@@ -13,7 +14,9 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
                       "it, or configure with -DBUILD_TESTING=OFF to build only the program.")
 endif()
 
-find_package(GTest QUIET)
+if(NOT EMSCRIPTEN)
+  find_package(GTest QUIET)
+endif()
 if(NOT GTest_FOUND)
   set(POBBLEWICK_GOOGLETEST_SOURCE /usr/src/googletest
       CACHE PATH "GoogleTest's sources, built when no GoogleTest is found for the target")
@@ -23,5 +26,14 @@ if(NOT GTest_FOUND)
   endif()
   set(BUILD_GMOCK OFF CACHE BOOL "")
   set(INSTALL_GTEST OFF CACHE BOOL "")
+  if(EMSCRIPTEN)
+    # The page's tests run in one thread.
+    set(gtest_disable_pthreads ON CACHE BOOL "")
+  endif()
+  # It names its targets GTest::gtest and GTest::gtest_main, as an installed one.
   add_subdirectory(${POBBLEWICK_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # It builds with warnings of its own choosing (-Wall -Wshadow), and GCC 12
+  # finds a false one in it for s390x. Its code is not ours to mend.
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
 endif()

@@ -78,7 +78,6 @@ execute_process(COMMAND ${TAR_PROGRAM} --version OUTPUT_VARIABLE version ERROR_Q
 if(NOT version MATCHES "GNU tar")
   message(FATAL_ERROR "the release archive is written with GNU tar, which ${TAR_PROGRAM} is not")
 endif()
-find_program(GZIP_PROGRAM gzip REQUIRED)
 set(fixed --format=gnu --no-recursion --owner=root:0 --group=root:0 --mtime=@${date}
           --mode=u=rwX,go=rX)
 set(tar ${scratch}/${top}.tar)
@@ -89,6 +88,6 @@ execute_process(COMMAND ${TAR_PROGRAM} --append --file=${tar} ${fixed}
                         "--transform=flags=r;s|^|${top}/|" -C ${sources}
                         --files-from=${scratch}/files.txt
                 COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${GZIP_PROGRAM} -9 --no-name --stdout ${tar} OUTPUT_FILE ${tar}.gz
+execute_process(COMMAND ${CPACK_POBBLEWICK_GZIP} -9 --no-name --stdout ${tar} OUTPUT_FILE ${tar}.gz
                 COMMAND_ERROR_IS_FATAL ANY)
 file(RENAME ${tar}.gz ${archive})

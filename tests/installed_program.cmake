@@ -2,6 +2,9 @@
 # checking the files that come with it, and stopping with a message when a step
 # fails.
 
+# The installed manual page and the packaged changelog are compressed.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+
 # Runs a command, and fails the test unless it succeeds.
 function(run_step)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output
@@ -61,7 +64,6 @@ endfunction()
 # with the project's version on its title line, and that man renders it
 # without a warning where man is installed.
 function(expect_manual_page path page)
-  find_program(GZIP_PROGRAM gzip REQUIRED)
   execute_process(COMMAND ${GZIP_PROGRAM} -dc ${path} OUTPUT_VARIABLE installed
                   RESULT_VARIABLE status)
   file(READ ${page} built)

@@ -123,7 +123,7 @@ if(GENERATOR STREQUAL "DEB")
   # A changelog in Debian's format, compressed as Debian's tools do it.
   set(changelog ${unpacked}/usr/share/doc/pobblewick/changelog.gz)
   expect_gzip_without_name_or_time(${changelog})
-  execute_process(COMMAND gzip -dc ${changelog} OUTPUT_VARIABLE entries)
+  execute_process(COMMAND ${GZIP_PROGRAM} -dc ${changelog} OUTPUT_VARIABLE entries)
   expect_lines("changelog" "${entries}"
     "pobblewick \\(0\\.01\\) unstable; urgency=medium"
     ""
