@@ -13,8 +13,10 @@ several times, interleaved with an I/O floor that moves the same bytes:
              writing costs nothing)
   startup    quit and y alone; floor: a trivial program writing the first screen
 
-It reports and asserts nothing about speed; it only checks that every run
-ended as it should and wrote the same bytes.
+The table gives each workload's median and the range of its rounds' medians:
+the spread that a change must beat to count. It reports and asserts nothing
+about speed; it only checks that every run ended as it should and wrote the
+same bytes.
 """
 
 import argparse
@@ -215,11 +217,20 @@ def main():
     report(args, runs, output_bytes)
 
 
+def round_walls(samples, rounds):
+    """The median wall time of each round's runs of one workload."""
+    per_round = len(samples) // rounds
+    return [median(samples[i * per_round:(i + 1) * per_round], "wall") for i in range(rounds)]
+
+
 def report(args, runs, output_bytes):
     def row(name, floor=None):
         samples = runs[name]
         wall = median(samples, "wall")
-        line = (f"| {name:<16} | {wall * 1000:10.2f} | {median(samples, 'cpu') * 1000:10.2f} | "
+        walls = round_walls(samples, args.rounds)
+        spread = f"{min(walls) * 1000:.2f}-{max(walls) * 1000:.2f}"
+        line = (f"| {name:<16} | {wall * 1000:10.2f} | {spread:>17} | "
+                f"{median(samples, 'cpu') * 1000:10.2f} | "
                 f"{max(s.rss_kib for s in samples) / 1024:8.2f} | "
                 f"{median(samples, 'reads'):>9.0f} | {median(samples, 'writes'):>9.0f} |")
         if floor:
@@ -233,8 +244,10 @@ def report(args, runs, output_bytes):
           f"long word: {args.long_word_mib} MiB; rounds: {args.rounds}; "
           f"startup runs: {args.startup_runs} a round")
     print()
-    print("| workload         |  wall (ms) |   cpu (ms) | RSS (MiB)|    read(2)|   write(2)| /floor |")
-    print("|------------------|-----------:|-----------:|---------:|----------:|----------:|-------:|")
+    print("| workload         |  wall (ms) | rounds' wall (ms) |   cpu (ms) | RSS (MiB)|"
+          "    read(2)|   write(2)| /floor |")
+    print("|------------------|-----------:|------------------:|-----------:|---------:|"
+          "----------:|----------:|-------:|")
     row("script pipe", "script floor")
     row("script floor")
     row("script null")
