@@ -52,14 +52,6 @@ bool allow_cores(pid_t pid)
     return prlimit(pid, RLIMIT_CORE, &allowed, nullptr) == 0;
 }
 
-void to_root_prompt(terminal_session& session)
-{
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    ASSERT_TRUE(echo_becomes(session, false));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
-}
-
 void give_up(terminal_session& session)
 {
     type_keys(session, "q\r");
@@ -77,7 +69,7 @@ TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_eac
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "root prompt number " << round);
-        to_root_prompt(session);
+        ASSERT_TRUE(to_root_prompt(session));
         EXPECT_EQ(core_limit_of(session.child).rlim_cur, 0u);
         EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
         give_up(session);
@@ -111,7 +103,7 @@ TEST(root_prompt, makes_the_program_not_dumpable_while_it_waits_at_a_terminal)
         terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
         screen_until(session, on_screen(prompt));
         EXPECT_TRUE(can_read_memory(session.child)) << "at the command prompt";
-        to_root_prompt(session);
+        ASSERT_TRUE(to_root_prompt(session));
         EXPECT_FALSE(can_read_memory(session.child)) << "at the root prompt";
         give_up(session);
         EXPECT_TRUE(can_read_memory(session.child)) << "once given up";
@@ -125,7 +117,7 @@ TEST(root_prompt, makes_the_program_not_dumpable_while_it_waits_at_a_terminal)
     if (screen_until(session, on_screen(prompt)) != on_screen(first_screen))
         GTEST_SKIP() << "the program cannot be run as nobody from where it was built";
     EXPECT_EQ(owner_of_proc_entry(session.child), nobody) << "at the command prompt";
-    to_root_prompt(session);
+    ASSERT_TRUE(to_root_prompt(session));
     EXPECT_EQ(owner_of_proc_entry(session.child), 0u) << "at the root prompt";
     give_up(session);
     EXPECT_EQ(owner_of_proc_entry(session.child), nobody) << "once given up";
@@ -289,7 +281,7 @@ TEST_P(sandbox_refusing, leaves_no_core_of_a_quit_at_the_root_prompt)
     terminal_session session = folder.start({.in_child = GetParam().in_child});
     screen_until(session, on_screen(prompt));
     ASSERT_TRUE(allow_cores(session.child));
-    to_root_prompt(session);
+    ASSERT_TRUE(to_root_prompt(session));
     kill(session.child, SIGQUIT);
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().ended_by) << status;

@@ -358,9 +358,7 @@ TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
     const auto& sizes = GetParam().sizes;
     const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
-    screen_until(session, on_screen(prompt));
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     std::size_t at = 0;
     for (std::size_t size : sizes) {
         ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
@@ -397,9 +395,7 @@ TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_
     const std::string entry = distinctive_entry(19, 5);
     bound binding(GetParam());
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    screen_until(session, on_screen(prompt));
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, entry + "\r");
     screen_until(session, on_screen(refusal + root_prompt));
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));

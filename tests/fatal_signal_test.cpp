@@ -120,11 +120,8 @@ TEST_P(at_the_root_prompt, the_program_dies_by_the_signal_with_the_terminal_put_
                      << " (number " << GetParam().number << " here), so nobody can send it";
 #endif
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
-    screen_until(session, on_screen(prompt));
-    termios before = settings_of(session);
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    ASSERT_TRUE(echo_becomes(session, false));
+    const termios before = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     kill(session.child, GetParam().number);
     int status = wait_for_exit(session);
@@ -158,10 +155,8 @@ TEST(at_the_root_prompt_with_output_to_a_file,
     terminal_session session =
         start_on_terminal(POBBLEWICK_BINARY, program, {.output = fileno(file)});
     ASSERT_TRUE(eventually([&] { return contents_of(file).ends_with(prompt); }));
-    termios before = settings_of(session);
-    type_keys(session, "root\r");
-    ASSERT_TRUE(eventually([&] { return contents_of(file).ends_with(root_prompt); }));
-    ASSERT_TRUE(echo_becomes(session, false));
+    const termios before = settings_of(session);
+    ASSERT_TRUE(to_root_prompt(session, [&] { return contents_of(file).ends_with(root_prompt); }));
 
     // Room for one more refusal and prompt, not for two.
     rlim_t room = contents_of(file).size() + refusal.size() + root_prompt.size() + 10;

@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "expected_texts.h"
-#include "piped_program.h"
 #include "process_probe.h"
 #include "terminal_session.h"
 
@@ -23,20 +22,10 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
-// Starts the program and gets it to the root password prompt.
-terminal_session at_root_prompt(terminal_start how = {})
-{
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, how);
-    screen_until(session, on_screen(prompt));
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    return session;
-}
-
 TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
 {
-    terminal_session session = at_root_prompt();
-    EXPECT_TRUE(echo_becomes(session, false));
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
@@ -64,8 +53,8 @@ TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
 
 TEST(hidden_entry, ctrl_c_ends_the_program_by_sigint_with_echo_restored)
 {
-    terminal_session session = at_root_prompt();
-    EXPECT_TRUE(echo_becomes(session, false));
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x03");
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFSIGNALED(status));
@@ -75,8 +64,8 @@ TEST(hidden_entry, ctrl_c_ends_the_program_by_sigint_with_echo_restored)
 
 TEST(hidden_entry, end_of_input_restores_echo)
 {
-    terminal_session session = at_root_prompt();
-    EXPECT_TRUE(echo_becomes(session, false));
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x04");
     int status = wait_for_exit(session);
     EXPECT_EQ(session.screen.substr(session.passed), on_screen("\n"));
@@ -86,8 +75,8 @@ TEST(hidden_entry, end_of_input_restores_echo)
 
 TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
 {
-    terminal_session session = at_root_prompt({.ignored = SIGINT});
-    EXPECT_TRUE(echo_becomes(session, false));
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.ignored = SIGINT});
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x03");
     // Once the first entry is answered, whatever Ctrl-C did has been done.
     type_keys(session, "first\r");
@@ -108,9 +97,7 @@ TEST(hidden_entry, on_a_terminal_that_had_echonl_set_not_even_enter_shows)
     termios normal = settings_of(session);
     normal.c_lflag |= ECHONL;
     tcsetattr(session.slave, TCSANOW, &normal);
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    EXPECT_TRUE(echo_becomes(session, false));
+    ASSERT_TRUE(to_root_prompt(session));
 
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
@@ -149,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(with_the_root_command, give_up_word_typed_ahead,
 // setsid at a terminal: no job control, so no foreground to wait for.
 TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
 {
-    terminal_session session = at_root_prompt({.controlling = false});
-    EXPECT_TRUE(echo_becomes(session, false));
+    terminal_session session =
+        start_on_terminal(POBBLEWICK_BINARY, program, {.controlling = false});
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
     type_keys(session, "q\r");
@@ -162,19 +150,13 @@ TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
 
 TEST(hidden_entry, a_write_error_at_the_prompt_ends_the_program_with_echo_restored)
 {
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0); // the program gets no copy of the reading end
     terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.ignored = SIGPIPE, .output = output[1]});
-    close(output[1]);
-    read_until(output[0], prompt);
+        start_writing_to_a_pipe(POBBLEWICK_BINARY, program, {.ignored = SIGPIPE});
     termios normal = settings_of(session);
-    type_keys(session, "root\r");
-    read_until(output[0], root_prompt);
-    EXPECT_TRUE(echo_becomes(session, false));
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     // The reader goes away; SIGPIPE is ignored, so the refusal fails to be written.
-    close(output[0]);
+    close(std::exchange(session.output, -1));
     type_keys(session, "s3cr3t\r");
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
@@ -193,9 +175,7 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
     screen_until(session, "shell> ");
     type_keys(session, POBBLEWICK_BINARY "\r");
     screen_until(session, on_screen(prompt));
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    ASSERT_TRUE(echo_becomes(session, false));
+    ASSERT_TRUE(to_root_prompt(session));
 
     type_keys(session, "\x1a");
     EXPECT_NE(screen_until(session, "shell> ").find("Stopped"), std::string::npos);
@@ -222,8 +202,8 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
 // handler has shown typing meanwhile, and must hide it again.
 TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hidden)
 {
-    terminal_session session = at_root_prompt();
-    ASSERT_TRUE(echo_becomes(session, false));
+    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     kill(session.child, SIGTSTP);
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
     EXPECT_FALSE(echo_is_on(session));

@@ -27,20 +27,6 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
-// Gets the program to wait at the root password prompt; returns the
-// terminal's settings from before it hid typing.
-termios to_root_prompt(terminal_session& session)
-{
-    screen_until(session, on_screen(prompt));
-    termios normal = settings_of(session);
-    type_keys(session, "root\r");
-    screen_until(session, on_screen(root_prompt));
-    EXPECT_TRUE(echo_becomes(session, false));
-    // Not only written the prompt: waiting in the read after it.
-    EXPECT_TRUE(eventually([&] { return is_asleep(session.program); }));
-    return normal;
-}
-
 // An entry typed now is refused without being shown.
 void expect_entry_hidden(terminal_session& session, const std::string& entry)
 {
@@ -67,23 +53,6 @@ void stop_and_continue(const terminal_session& session)
     kill(session.child, SIGCONT);
 }
 
-// Starts the program on the terminal with its standard output on a pipe,
-// whose reading end goes to reader, and gets it to wait at the root prompt.
-terminal_session to_root_prompt_writing_to_a_pipe(int& reader)
-{
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0) // the program gets no copy of the reading end
-        std::abort();
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
-    close(output[1]);
-    reader = output[0];
-    EXPECT_EQ(read_until(reader, prompt), first_screen);
-    type_keys(session, "root\r");
-    EXPECT_EQ(read_until(reader, root_prompt), root_prompt);
-    EXPECT_TRUE(eventually([&] { return !echo_is_on(session) && is_asleep(session.program); }));
-    return session;
-}
-
 struct stop_case {
     const char* name;
     bool parent_puts_echo_back; // as a shell does when it takes the terminal back
@@ -103,7 +72,8 @@ class stopped_by_sigstop : public testing::TestWithParam<stop_case> {};
 TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again_if_owed)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     kill(session.child, SIGSTOP);
     int status = 0;
@@ -131,22 +101,22 @@ INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
 
 TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
 {
-    int output = -1;
-    terminal_session session = to_root_prompt_writing_to_a_pipe(output);
+    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     stop_and_continue(session);
     type_keys(session, "after\rq\rquit\ry\r");
-    EXPECT_EQ(read_until(output, ""),
+    EXPECT_EQ(read_until(session.output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
-    close(output);
 }
 
 TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     // More answers than the terminal holds: the program waits to write them,
     // not for the user, while the test reads nothing.
@@ -171,7 +141,8 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
 TEST(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again_every_time)
 {
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "stop number " << round);
         type_keys(session, "\x1a");
@@ -190,7 +161,8 @@ TEST(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again
 TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typing_again)
 {
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x1a");
     EXPECT_EQ(job_stopped_by(session), SIGTSTP);
 
@@ -211,7 +183,8 @@ TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typ
 TEST(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typing_hidden)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     for (int round = 0; round < 3; ++round)
         kill(session.child, SIGCONT);
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
@@ -226,7 +199,8 @@ TEST(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typin
 TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
 {
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    termios normal = to_root_prompt(session);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
@@ -246,8 +220,8 @@ TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
 // has written anything, and must be made again, not taken for an error.
 TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
 {
-    int output = -1;
-    terminal_session session = to_root_prompt_writing_to_a_pipe(output);
+    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     // More refusals than the pipe holds, while the test reads nothing.
     constexpr int entries = 1500;
@@ -256,46 +230,38 @@ TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
         line += "a ";
         answers += refusal + root_prompt;
     }
-    ASSERT_LT(pipe_capacity(output), static_cast<int>(answers.size()));
+    ASSERT_LT(pipe_capacity(session.output), static_cast<int>(answers.size()));
     type_keys(session, line + "\r");
     // Asleep with more to write than the pipe holds: in the write.
-    ASSERT_TRUE(
-        eventually([&] { return bytes_waiting(output) > 0 && is_asleep(session.program); }));
+    ASSERT_TRUE(eventually(
+        [&] { return bytes_waiting(session.output) > 0 && is_asleep(session.program); }));
     stop_and_continue(session);
 
-    EXPECT_EQ(read_until(output, answers), answers);
+    EXPECT_EQ(read_until(session.output, answers), answers);
     type_keys(session, "q\rquit\ry\r");
-    EXPECT_EQ(read_until(output, ""), parting + prompt + leave_question + farewell);
+    EXPECT_EQ(read_until(session.output, ""), parting + prompt + leave_question + farewell);
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(output);
 }
 
 // A terminal left in non-blocking mode: the program waits for input in poll,
 // which a stop and continue interrupt; that is no end of input.
 TEST(stopped_while_waiting_on_a_non_blocking_terminal, goes_on_taking_entries)
 {
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.output = output[1]});
-    close(output[1]);
-    read_until(output[0], prompt);
+    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    EXPECT_EQ(read_until(session.output, prompt), first_screen);
     // The same open terminal as the program's standard input.
     fcntl(session.slave, F_SETFL, fcntl(session.slave, F_GETFL) | O_NONBLOCK);
-    type_keys(session, "root\r");
-    EXPECT_EQ(read_until(output[0], root_prompt), root_prompt);
-    ASSERT_TRUE(echo_becomes(session, false));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    ASSERT_TRUE(to_root_prompt(session));
 
     stop_and_continue(session);
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
     type_keys(session, "after\rq\rquit\ry\r");
-    EXPECT_EQ(read_until(output[0], ""),
+    EXPECT_EQ(read_until(session.output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
     int status = wait_for_exit(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(output[0]);
 }
 
 } // namespace

@@ -4,15 +4,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "expected_texts.h"
+#include "piped_program.h"
+#include "process_probe.h"
 
 namespace {
 
@@ -43,8 +49,9 @@ bool ends_with(std::string_view text, std::string_view end)
 
 terminal_session::terminal_session(terminal_session&& other) noexcept
     : master(std::exchange(other.master, -1)), slave(std::exchange(other.slave, -1)),
-      jobs(std::exchange(other.jobs, -1)), child(other.child), program(other.program),
-      screen(std::move(other.screen)), passed(other.passed)
+      jobs(std::exchange(other.jobs, -1)), output(std::exchange(other.output, -1)),
+      child(other.child), program(other.program), screen(std::move(other.screen)),
+      passed(other.passed)
 {
 }
 
@@ -56,6 +63,8 @@ terminal_session::~terminal_session()
         close(slave);
     if (jobs >= 0)
         close(jobs);
+    if (output >= 0)
+        close(output);
 }
 
 terminal_session start_on_terminal(const char* path, const char* const argv[], terminal_start how)
@@ -72,6 +81,19 @@ terminal_session start_on_terminal(const char* path, const char* const argv[], t
         run_on_slave(session.slave, path, argv, how);
     }
     session.program = session.child;
+    return session;
+}
+
+terminal_session start_writing_to_a_pipe(const char* path, const char* const argv[],
+                                         terminal_start how)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        std::abort();
+    how.output = ends[1];
+    terminal_session session = start_on_terminal(path, argv, how);
+    close(ends[1]);
+    session.output = ends[0];
     return session;
 }
 
@@ -135,6 +157,28 @@ void type_keys(const terminal_session& session, std::string_view keys)
 {
     if (write(session.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
         std::abort();
+}
+
+bool to_root_prompt(terminal_session& session, const std::function<bool()>& written)
+{
+    using expected::root_prompt;
+    type_keys(session, "root\r");
+    bool shown =
+        written ? eventually(written)
+        : session.output >= 0
+            ? read_until(session.output, root_prompt) == root_prompt
+            : screen_until(session, on_screen(root_prompt)).ends_with(on_screen(root_prompt));
+    // Not only written the prompt: waiting in the read after it.
+    return shown && eventually([&] { return !echo_is_on(session) && is_asleep(session.program); });
+}
+
+bool to_root_prompt_from_the_start(terminal_session& session)
+{
+    using expected::first_screen, expected::prompt;
+    bool first = session.output >= 0
+                     ? read_until(session.output, prompt) == first_screen
+                     : screen_until(session, on_screen(prompt)) == on_screen(first_screen);
+    return first && to_root_prompt(session);
 }
 
 bool echo_is_on(const terminal_session& session)

@@ -3,6 +3,7 @@
 // slave side kept open so the terminal's settings can be checked.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ struct terminal_session {
 
     int master = -1;
     int slave = -1;
-    int jobs = -1; // to and from a job-control leader (job_control.h), if there is one
+    int jobs = -1;   // to and from a job-control leader (job_control.h), if there is one
+    int output = -1; // the reading end of the pipe the program writes to, if it writes to one
     pid_t child = -1;
     pid_t program = -1;     // the program itself: child, or the job of a job-control leader
     std::string screen;     // everything the terminal has shown so far
@@ -37,6 +39,11 @@ struct terminal_start {
 // test is its parent, and puts nothing back on the terminal.
 terminal_session start_on_terminal(const char* path, const char* const argv[],
                                    terminal_start how = {});
+
+// As start_on_terminal, with the program's standard output on a pipe whose
+// reading end is session.output; the program holds no copy of that end.
+terminal_session start_writing_to_a_pipe(const char* path, const char* const argv[],
+                                         terminal_start how = {});
 
 // In a child of the test: makes the slave standard input, output (unless
 // how.output says otherwise) and error, sets the signals as a login would
@@ -58,6 +65,18 @@ int wait_for_exit(terminal_session& session);
 bool leaves_with_status_0(terminal_session& session);
 
 void type_keys(const terminal_session& session, std::string_view keys);
+
+// Types root at the command prompt, which the program has shown, and waits,
+// for a generous while at most, until it has written the root password
+// prompt, hidden typing and gone to sleep in its read after the prompt;
+// returns whether it has. What it writes is read from session.output when it
+// writes to a pipe, else from the screen; when it writes elsewhere, written
+// tells whether the prompt is there.
+bool to_root_prompt(terminal_session& session, const std::function<bool()>& written = {});
+
+// The same for a program just started: first reads its first screen, up to
+// the command prompt, and returns false if that is not what it shows.
+bool to_root_prompt_from_the_start(terminal_session& session);
 
 // Whether the terminal echoes what is typed.
 bool echo_is_on(const terminal_session& session);
