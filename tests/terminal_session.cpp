@@ -45,6 +45,18 @@ bool ends_with(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// Whether the program writes the root password prompt next, wherever it
+// writes (see to_root_prompt).
+bool root_prompt_shown(terminal_session& session, const std::function<bool()>& written)
+{
+    using expected::root_prompt;
+    if (written)
+        return eventually(written);
+    if (session.output >= 0)
+        return read_until(session.output, root_prompt) == root_prompt;
+    return ends_with(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+}
+
 } // namespace
 
 terminal_session::terminal_session(terminal_session&& other) noexcept
@@ -161,15 +173,11 @@ void type_keys(const terminal_session& session, std::string_view keys)
 
 bool to_root_prompt(terminal_session& session, const std::function<bool()>& written)
 {
-    using expected::root_prompt;
     type_keys(session, "root\r");
-    bool shown =
-        written ? eventually(written)
-        : session.output >= 0
-            ? read_until(session.output, root_prompt) == root_prompt
-            : screen_until(session, on_screen(root_prompt)).ends_with(on_screen(root_prompt));
+    if (!root_prompt_shown(session, written))
+        return false;
     // Not only written the prompt: waiting in the read after it.
-    return shown && eventually([&] { return !echo_is_on(session) && is_asleep(session.program); });
+    return eventually([&] { return !echo_is_on(session) && is_asleep(session.program); });
 }
 
 bool to_root_prompt_from_the_start(terminal_session& session)

@@ -70,8 +70,8 @@ void type_keys(const terminal_session& session, std::string_view keys);
 // for a generous while at most, until it has written the root password
 // prompt, hidden typing and gone to sleep in its read after the prompt;
 // returns whether it has. What it writes is read from session.output when it
-// writes to a pipe, else from the screen; when it writes elsewhere, written
-// tells whether the prompt is there.
+// writes to a pipe, else from the screen; when it writes elsewhere (a file),
+// written is checked until it tells that the prompt is there.
 bool to_root_prompt(terminal_session& session, const std::function<bool()>& written = {});
 
 // The same for a program just started: first reads its first screen, up to
