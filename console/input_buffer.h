@@ -26,19 +26,25 @@ public:
     // dialogue has not taken yet stays.
     void wipe_taken();
 
+    // The bytes read and not taken yet, from next() up to end(), for the
+    // reading helpers to scan in place; take_up_to takes them up to to.
+    const char* next() const { return gptr(); }
+    const char* end() const { return egptr(); }
+    void take_up_to(const char* to) { gbump(static_cast<int>(to - gptr())); }
+
     // A long script or word takes half as many reads as with output's size.
     static constexpr std::size_t size = 128 * 1024;
 
 protected:
     // Reads the next piece over the last one, and wipes what is left of the
-    // last one past the end of the new one.
+    // last one past the end of the new one. Once it has returned the end of
+    // input, the reading helpers do not ask again (std::cin's state says so).
     int_type underflow() override;
 
 private:
     std::streambuf& output_;
     std::size_t (*read_)(char*, std::size_t);
     const bool terminal_;
-    bool ended_ = false;
     std::string_view again_;
     std::size_t wiped_ = 0; // how much of the get area wipe_taken has wiped
     char buffer_[size];
