@@ -6,8 +6,6 @@
 #include <iostream>
 #include <streambuf>
 
-#include "input_buffer.h"
-#include "standard_streams.h"
 #include "word_scan.h"
 
 namespace {
@@ -19,59 +17,38 @@ bool is_end(traits::int_type c)
     return traits::eq_int_type(c, traits::eof());
 }
 
-// Where the reading helpers take bytes from: std::cin's stream buffer. When
-// that is the program's own input buffer, the bytes it holds are scanned in
-// place, as a whole run rather than with a call per byte; any other stream
-// buffer (a test's or a fuzzer's text) shows none, and is read through its
-// public interface, a byte at a time.
-struct input {
-    std::streambuf& buffer;
-    input_buffer* own;
-
-    const char* begin() const { return own ? own->next() : nullptr; }
-    const char* end() const { return own ? own->end() : nullptr; }
-    void take_up_to(const char* to)
-    {
-        if (own)
-            own->take_up_to(to);
-    }
-};
-
-input standard_input()
-{
-    return {*std::cin.rdbuf(), program_input()};
-}
+using buffer_areas::get_area;
 
 // Takes bytes from the input up to the first one at which find stops (the
 // first that is_stop accepts), which stays in the input, and hands each run of
 // taken bytes to take. Returns false when the input ends first.
 template <word_scan::finder find, bool (*is_stop)(char), typename Take>
-bool take_until(input& in, Take take)
+bool take_until(std::streambuf& in, Take take)
 {
     for (;;) {
-        const char* from = in.begin();
-        const char* to = in.end();
+        const char* from = get_area::begin(in);
+        const char* to = get_area::end(in);
         const char* found = find(from, to);
         take(from, found);
-        in.take_up_to(found);
+        get_area::consume(in, found);
         if (found != to)
             return true;
-        traits::int_type c = in.buffer.sgetc(); // refills the buffer
+        traits::int_type c = in.sgetc(); // refills the buffer
         if (is_end(c))
             return false;
-        // A stream buffer that shows no bytes: one at a time.
-        if (in.begin() == in.end()) {
+        // A stream buffer that hands out bytes without a get area: one at a time.
+        if (get_area::begin(in) == get_area::end(in)) {
             char byte = traits::to_char_type(c);
             if (is_stop(byte))
                 return true;
             take(&byte, &byte + 1);
-            in.buffer.sbumpc();
+            in.sbumpc();
         }
     }
 }
 
 // Takes whitespace up to the next word. Returns false at the end of input.
-bool skip_whitespace(input& in)
+bool skip_whitespace(std::streambuf& in)
 {
     return take_until<word_scan::find_word, word_scan::is_word_byte>(
         in, [](const char*, const char*) {});
@@ -80,7 +57,7 @@ bool skip_whitespace(input& in)
 // Takes a word up to the next whitespace or the end of input, keeping no more
 // of it in target than kept_word_length.
 // Returns false when the input ends right after the word.
-bool take_word(input& in, std::string& target)
+bool take_word(std::streambuf& in, std::string& target)
 {
     return take_until<word_scan::find_whitespace, word_scan::is_whitespace>(
         in, [&target](const char* from, const char* to) {
@@ -101,7 +78,7 @@ bool note_end_of_input()
 
 // Reads a word that the buffer does not hold to its end, refilling the buffer
 // as often as it takes.
-bool read_word_in_pieces(input& in, std::string& target)
+bool read_word_in_pieces(std::streambuf& in, std::string& target)
 {
     if (!skip_whitespace(in))
         return note_end_of_input();
@@ -161,11 +138,11 @@ bool read_word(std::string& target)
         return false;
     if (std::cin.eof())
         return note_end_of_input();
-    input in = standard_input();
+    std::streambuf& in = *std::cin.rdbuf();
     // Usually the whitespace, the word and the byte that ends it are all in
     // the buffer already: one scan and one copy.
-    const char* to = in.end();
-    auto [word, end] = word_scan::find_next_word(in.begin(), to);
+    const char* to = get_area::end(in);
+    auto [word, end] = word_scan::find_next_word(get_area::begin(in), to);
     if (end == to) [[unlikely]]
         return read_word_in_pieces(in, target);
     std::size_t length = std::min(static_cast<std::size_t>(end - word), kept_word_length);
@@ -175,15 +152,15 @@ bool read_word(std::string& target)
         copy_short_word(word, length, short_copy, target);
     else
         target.assign(word, length);
-    in.take_up_to(end);
+    get_area::consume(in, end);
     return true;
 }
 
 bool next_word_is_buffered()
 {
-    input in = standard_input();
-    const char* to = in.end();
-    return word_scan::find_next_word(in.begin(), to).end != to;
+    std::streambuf& in = *std::cin.rdbuf();
+    const char* to = get_area::end(in);
+    return word_scan::find_next_word(get_area::begin(in), to).end != to;
 }
 
 bool read_letter(char& target)
@@ -192,16 +169,16 @@ bool read_letter(char& target)
         return false;
     if (std::cin.eof())
         return note_end_of_input();
-    input in = standard_input();
-    const char* to = in.end();
-    const char* letter = word_scan::find_word(in.begin(), to);
+    std::streambuf& in = *std::cin.rdbuf();
+    const char* to = get_area::end(in);
+    const char* letter = word_scan::find_word(get_area::begin(in), to);
     if (letter != to) {
         target = *letter;
-        in.take_up_to(letter + 1);
+        get_area::consume(in, letter + 1);
         return true;
     }
     if (!skip_whitespace(in))
         return note_end_of_input();
-    target = traits::to_char_type(in.buffer.sbumpc());
+    target = traits::to_char_type(in.sbumpc());
     return true;
 }

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "buffer_areas.h"
 
 // Every command takes one text and returns one text; whoever runs it writes
 // the returned text right after the call.
@@ -44,7 +48,18 @@ inline bool input_ended()
 
 // Writes text to standard output exactly as it is. What is written becomes
 // visible no later than the next read that may have to wait for the user.
+//
+// Inline, and straight to the stream buffer, because most texts are fixed: the
+// copy of one that fits is then a few moves of known length, without a call;
+// the stream's formatting state plays no part in writing bytes as they are.
 inline void write_text(std::string_view text)
 {
-    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    using buffer_areas::put_area;
+    std::streambuf& out = *std::cout.rdbuf();
+    if (text.size() > put_area::room(out)) {
+        out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    } else if (!text.empty()) {
+        std::memcpy(put_area::next(out), text.data(), text.size());
+        put_area::advance(out, text.size());
+    }
 }

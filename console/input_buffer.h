@@ -26,12 +26,6 @@ public:
     // dialogue has not taken yet stays.
     void wipe_taken();
 
-    // The bytes read and not taken yet, from next() up to end(), for the
-    // reading helpers to scan in place; take_up_to takes them up to to.
-    const char* next() const { return gptr(); }
-    const char* end() const { return egptr(); }
-    void take_up_to(const char* to) { gbump(static_cast<int>(to - gptr())); }
-
     // A long script or word takes half as many reads as with output's size.
     static constexpr std::size_t size = 128 * 1024;
 
