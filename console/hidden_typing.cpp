@@ -20,9 +20,9 @@ input_buffer* terminal_input()
 
 // At a terminal a signal may come while a read waits, and its frame and its
 // handler lie deeper than anything else.
-std::size_t trace_depth()
+std::size_t trace_depth(const input_buffer* input)
 {
-    return terminal_input() ? terminal_trace_depth : script_trace_depth;
+    return input && input->reads_a_terminal() ? terminal_trace_depth : script_trace_depth;
 }
 
 } // namespace
@@ -58,16 +58,17 @@ void forget_entry(std::string& entry)
     entry.resize(entry.capacity());
     wipe(entry.data(), entry.size());
     entry.clear();
-    if (input_buffer* input = program_input())
+    input_buffer* input = program_input();
+    if (input)
         input->wipe_taken();
     // The stack only before a read that may wait, where the program can be
     // looked at: a script's entries typed ahead follow each other with
     // nothing to see between them, and the stack is wiped once the prompt is
     // left, at the latest.
-    wipe_traces(next_word_is_buffered() ? 0 : trace_depth());
+    wipe_traces(next_word_is_buffered() ? 0 : trace_depth(input));
 }
 
 void forget_entry_traces()
 {
-    wipe_traces(trace_depth());
+    wipe_traces(trace_depth(program_input()));
 }
