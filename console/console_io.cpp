@@ -17,23 +17,13 @@ bool is_end(traits::int_type c)
     return traits::eq_int_type(c, traits::eof());
 }
 
-// The bytes a stream buffer already holds, so that a word is scanned as a
-// whole run of bytes rather than with a call per byte. std::streambuf keeps
-// its get area protected; a class derived from it may name those members, and
-// the member pointers it forms apply to any stream buffer. Never instantiated.
-struct get_area : std::streambuf {
-    static const char* begin(std::streambuf& in) { return (in.*&get_area::gptr)(); }
-    static const char* end(std::streambuf& in) { return (in.*&get_area::egptr)(); }
-    static void consume(std::streambuf& in, const char* to)
-    {
-        (in.*&get_area::gbump)(static_cast<int>(to - begin(in)));
-    }
-};
+using buffer_areas::get_area;
 
-// Takes bytes from the input up to the first one at which find stops, which
-// stays in the input, and hands each run of taken bytes to take. Returns false
-// when the input ends first.
-template <word_scan::finder find, typename Take> bool take_until(std::streambuf& in, Take take)
+// Takes bytes from the input up to the first one at which find stops (the
+// first that is_stop accepts), which stays in the input, and hands each run of
+// taken bytes to take. Returns false when the input ends first.
+template <word_scan::finder find, bool (*is_stop)(char), typename Take>
+bool take_until(std::streambuf& in, Take take)
 {
     for (;;) {
         const char* from = get_area::begin(in);
@@ -49,7 +39,7 @@ template <word_scan::finder find, typename Take> bool take_until(std::streambuf&
         // A stream buffer that hands out bytes without a get area: one at a time.
         if (get_area::begin(in) == get_area::end(in)) {
             char byte = traits::to_char_type(c);
-            if (find(&byte, &byte + 1) == &byte)
+            if (is_stop(byte))
                 return true;
             take(&byte, &byte + 1);
             in.sbumpc();
@@ -60,20 +50,26 @@ template <word_scan::finder find, typename Take> bool take_until(std::streambuf&
 // Takes whitespace up to the next word. Returns false at the end of input.
 bool skip_whitespace(std::streambuf& in)
 {
-    return take_until<word_scan::fastest.find_word>(in, [](const char*, const char*) {});
+    return take_until<word_scan::find_word, word_scan::is_word_byte>(
+        in, [](const char*, const char*) {});
 }
 
 // Takes a word up to the next whitespace or the end of input, keeping no more
 // of it in target than kept_word_length.
-void take_word(std::streambuf& in, std::string& target)
+// Returns false when the input ends right after the word.
+bool take_word(std::streambuf& in, std::string& target)
 {
-    take_until<word_scan::fastest.find_whitespace>(in, [&target](const char* from, const char* to) {
-        std::size_t room = kept_word_length - std::min(target.size(), kept_word_length);
-        target.append(from, std::min(room, static_cast<std::size_t>(to - from)));
-    });
+    return take_until<word_scan::find_whitespace, word_scan::is_whitespace>(
+        in, [&target](const char* from, const char* to) {
+            std::size_t room = kept_word_length - std::min(target.size(), kept_word_length);
+            target.append(from, std::min(room, static_cast<std::size_t>(to - from)));
+        });
 }
 
-// Records that a read found nothing, so that later reads do not try again.
+// The one record of the end of input is std::cin's state, as for any stream:
+// eofbit once a read has found the end, so that later reads do not try
+// again (at a terminal that would wait again), and failbit too once a read
+// found nothing.
 bool note_end_of_input()
 {
     std::cin.setstate(std::ios::eofbit | std::ios::failbit);
@@ -90,7 +86,8 @@ bool read_word_in_pieces(std::streambuf& in, std::string& target)
     // Room for all that is kept before the first piece: growing piece by piece
     // would leave parts of the word behind in the memory it grew out of.
     target.reserve(kept_word_length);
-    take_word(in, target);
+    if (!take_word(in, target))
+        std::cin.setstate(std::ios::eofbit);
     return true;
 }
 
@@ -139,11 +136,13 @@ bool read_word(std::string& target)
 {
     if (input_ended())
         return false;
+    if (std::cin.eof())
+        return note_end_of_input();
     std::streambuf& in = *std::cin.rdbuf();
     // Usually the whitespace, the word and the byte that ends it are all in
     // the buffer already: one scan and one copy.
     const char* to = get_area::end(in);
-    auto [word, end] = word_scan::fastest.find_next_word(get_area::begin(in), to);
+    auto [word, end] = word_scan::find_next_word(get_area::begin(in), to);
     if (end == to) [[unlikely]]
         return read_word_in_pieces(in, target);
     std::size_t length = std::min(static_cast<std::size_t>(end - word), kept_word_length);
@@ -161,16 +160,18 @@ bool next_word_is_buffered()
 {
     std::streambuf& in = *std::cin.rdbuf();
     const char* to = get_area::end(in);
-    return word_scan::fastest.find_next_word(get_area::begin(in), to).end != to;
+    return word_scan::find_next_word(get_area::begin(in), to).end != to;
 }
 
 bool read_letter(char& target)
 {
     if (input_ended())
         return false;
+    if (std::cin.eof())
+        return note_end_of_input();
     std::streambuf& in = *std::cin.rdbuf();
     const char* to = get_area::end(in);
-    const char* letter = word_scan::fastest.find_word(get_area::begin(in), to);
+    const char* letter = word_scan::find_word(get_area::begin(in), to);
     if (letter != to) {
         target = *letter;
         get_area::consume(in, letter + 1);

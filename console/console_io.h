@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "buffer_areas.h"
+
 // Every command takes one text and returns one text; whoever runs it writes
 // the returned text right after the call.
 using command_handler = std::string (*)(std::string);
@@ -46,38 +48,18 @@ inline bool input_ended()
 
 // Writes text to standard output exactly as it is. What is written becomes
 // visible no later than the next read that may have to wait for the user.
-inline void write_text(std::string_view text);
-
-namespace console_detail {
-
-// The free part of a stream buffer's output area. std::streambuf keeps it
-// protected; a class derived from it may name those members, and the member
-// pointers it forms apply to any stream buffer. Never instantiated.
-struct output_area : std::streambuf {
-    static char* next(std::streambuf& out) { return (out.*&output_area::pptr)(); }
-    static std::size_t room(std::streambuf& out)
-    {
-        return static_cast<std::size_t>((out.*&output_area::epptr)() - next(out));
-    }
-    static void advance(std::streambuf& out, std::size_t size)
-    {
-        (out.*&output_area::pbump)(static_cast<int>(size));
-    }
-};
-
-} // namespace console_detail
-
+//
 // Inline, and straight to the stream buffer, because most texts are fixed: the
 // copy of one that fits is then a few moves of known length, without a call;
 // the stream's formatting state plays no part in writing bytes as they are.
 inline void write_text(std::string_view text)
 {
-    using console_detail::output_area;
+    using buffer_areas::put_area;
     std::streambuf& out = *std::cout.rdbuf();
-    if (text.size() > output_area::room(out)) {
+    if (text.size() > put_area::room(out)) {
         out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
     } else if (!text.empty()) {
-        std::memcpy(output_area::next(out), text.data(), text.size());
-        output_area::advance(out, text.size());
+        std::memcpy(put_area::next(out), text.data(), text.size());
+        put_area::advance(out, text.size());
     }
 }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <utility>
 
 #include "captured_dialogue.h"
+#include "input_buffer.h"
+#include "redirected_streams.h"
 
 namespace {
 
@@ -75,6 +80,17 @@ TEST(read_word, keeps_every_other_byte_in_the_word)
     EXPECT_EQ(run.rest, "\nnext");
 }
 
+// What the stand-in for the platform's read hands out, all at the first read.
+std::string unread_text;
+
+std::size_t read_unread_text(char* buffer, std::size_t size)
+{
+    std::size_t length = std::min(size, unread_text.size());
+    std::memcpy(buffer, unread_text.data(), length);
+    unread_text.erase(0, length);
+    return length;
+}
+
 // What follows a word in the input may be the next entry at the root
 // prompt: no byte of it reaches the text of a word short enough to be held
 // in the string itself, not even past its end.
@@ -84,7 +100,13 @@ TEST_P(short_word_of, holds_no_byte_of_what_follows_it_in_its_storage)
 {
     const std::string word(GetParam(), 'w');
     std::string target;
-    run_captured(word + " SECRETSECRETSECRETSECRET more", [&] { read_word(target); });
+    // The program's own buffer, whose bytes the word is copied from in place,
+    // already filled, as for every word of a script after the first.
+    unread_text = word + " SECRETSECRETSECRETSECRET more";
+    std::stringbuf output;
+    auto input = std::make_unique<input_buffer>(output, read_unread_text);
+    input->sgetc();
+    with_standard_streams(*input, nullptr, [&] { read_word(target); });
     EXPECT_EQ(target, word);
     // As far as a copy of a short word writes: what lies beyond, in a string
     // that had to allocate, was never written at all.
@@ -227,15 +249,16 @@ TEST_P(input_in_pieces, gives_the_same_words_and_letters)
 {
     const std::string long_word = std::string(100, 'x') + "y";
     trickling_input source(" \t ab\r\n" + long_word + "  \n\n q nope\n", GetParam());
-    std::streambuf* previous = std::cin.rdbuf(&source);
     std::string a, b, c, d = "kept";
     char letter = '?';
-    bool got_a = read_word(a), got_b = read_word(b), got_c = read_word(c);
-    bool got_letter = read_letter(letter);
-    bool got_d = read_word(d);
-    bool got_more = read_word(d);
-    std::cin.rdbuf(previous);
-    std::cin.clear();
+    bool got_a = false, got_b = false, got_c = false, got_letter = false, got_d = false;
+    bool got_more = true;
+    with_standard_streams(source, nullptr, [&] {
+        got_a = read_word(a), got_b = read_word(b), got_c = read_word(c);
+        got_letter = read_letter(letter);
+        got_d = read_word(d);
+        got_more = read_word(d);
+    });
 
     EXPECT_TRUE(got_a && got_b && got_c && got_letter && got_d);
     EXPECT_FALSE(got_more);
@@ -263,11 +286,10 @@ TEST(read_word, a_word_ending_where_a_refill_ends_is_read_whole_and_the_next_one
         SCOPED_TRACE(testing::Message() << "refills of " << piece << " bytes");
         const std::string word(piece, 'w');
         trickling_input source(word + "\nnext", piece);
-        std::streambuf* previous = std::cin.rdbuf(&source);
         std::string first, second;
-        bool got_first = read_word(first), got_second = read_word(second);
-        std::cin.rdbuf(previous);
-        std::cin.clear();
+        bool got_first = false, got_second = false;
+        with_standard_streams(
+            source, nullptr, [&] { got_first = read_word(first), got_second = read_word(second); });
 
         EXPECT_TRUE(got_first && got_second);
         EXPECT_EQ(first, word.substr(0, kept_word_length));
@@ -283,12 +305,11 @@ TEST(reading, whitespace_ending_where_a_refill_ends_is_skipped_up_to_the_next_wo
         trickling_input line_feeds(std::string(piece, '\n') + "yes", piece);
         std::string word, rest;
         char letter = '?';
-        std::streambuf* previous = std::cin.rdbuf(&spaces);
-        bool got_word = read_word(word);
-        std::cin.rdbuf(&line_feeds);
-        bool got_letter = read_letter(letter), got_rest = read_word(rest);
-        std::cin.rdbuf(previous);
-        std::cin.clear();
+        bool got_word = false, got_letter = false, got_rest = false;
+        with_standard_streams(spaces, nullptr, [&] { got_word = read_word(word); });
+        with_standard_streams(line_feeds, nullptr, [&] {
+            got_letter = read_letter(letter), got_rest = read_word(rest);
+        });
 
         EXPECT_TRUE(got_word && got_letter && got_rest);
         EXPECT_EQ(word, "word");
@@ -320,15 +341,14 @@ private:
 TEST(reading, once_the_end_is_found_input_is_never_asked_again)
 {
     terminal_like_input terminal;
-    std::streambuf* previous = std::cin.rdbuf(&terminal);
     std::string word = "kept";
     char letter = 'a';
-    EXPECT_FALSE(read_word(word));
-    EXPECT_FALSE(read_word(word));
-    EXPECT_FALSE(read_letter(letter));
-    EXPECT_TRUE(input_ended());
-    std::cin.rdbuf(previous);
-    std::cin.clear();
+    with_standard_streams(terminal, nullptr, [&] {
+        EXPECT_FALSE(read_word(word));
+        EXPECT_FALSE(read_word(word));
+        EXPECT_FALSE(read_letter(letter));
+        EXPECT_TRUE(input_ended());
+    });
     EXPECT_EQ(terminal.refills, 1);
     EXPECT_EQ(word, "kept");
     EXPECT_EQ(letter, 'a');
@@ -366,12 +386,11 @@ private:
 TEST(read_word, a_huge_word_is_one_word_in_bounded_memory)
 {
     endless_word source(64u << 20);
-    std::streambuf* previous = std::cin.rdbuf(&source);
     std::string huge, next;
-    EXPECT_TRUE(read_word(huge));
-    EXPECT_TRUE(read_word(next));
-    std::cin.rdbuf(previous);
-    std::cin.clear();
+    with_standard_streams(source, nullptr, [&] {
+        EXPECT_TRUE(read_word(huge));
+        EXPECT_TRUE(read_word(next));
+    });
 
     EXPECT_EQ(next, "next");
     EXPECT_GT(huge.size(), 4u) << "must not look like any short word";

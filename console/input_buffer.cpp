@@ -17,9 +17,6 @@ void input_buffer::wipe_taken()
 
 input_buffer::int_type input_buffer::underflow()
 {
-    // The end of input is final: at a terminal a later read would wait again.
-    if (ended_)
-        return traits_type::eof();
     output_.pubsync();
     std::size_t before = static_cast<std::size_t>(egptr() - eback());
     std::size_t got = read_(buffer_, size);
@@ -36,7 +33,6 @@ input_buffer::int_type input_buffer::underflow()
     wiped_ = 0;
     if (got == 0) {
         // Closed, unreadable or hung up counts as the end, never as a retry.
-        ended_ = true;
         return traits_type::eof();
     }
     setg(buffer_, buffer_, buffer_ + got);

@@ -31,14 +31,14 @@ public:
 
 protected:
     // Reads the next piece over the last one, and wipes what is left of the
-    // last one past the end of the new one.
+    // last one past the end of the new one. Once it has returned the end of
+    // input, the reading helpers do not ask again (std::cin's state says so).
     int_type underflow() override;
 
 private:
     std::streambuf& output_;
     std::size_t (*read_)(char*, std::size_t);
     const bool terminal_;
-    bool ended_ = false;
     std::string_view again_;
     std::size_t wiped_ = 0; // how much of the get area wipe_taken has wiped
     char buffer_[size];

@@ -1,13 +1,10 @@
 #include "standard_streams.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <streambuf>
 #include <string>
-#include <string_view>
-#include <typeinfo>
 
 #include "input_buffer.h"
 #include "platform.h"
@@ -21,13 +18,10 @@ constexpr std::size_t output_size = 64 * 1024;
 
 [[noreturn]] void fail_to_write(const char* reason)
 {
-    platform::show_typing();
     std::string message = "pobblewick: write error: ";
     message += reason;
     message += '\n';
-    platform::write_error_output(message.data(), message.size());
-    // _Exit, not exit: a normal exit would try to flush the same output again.
-    std::_Exit(1);
+    platform::end_with_error(message.data(), message.size());
 }
 
 // Writes all of the bytes to standard output, or ends the program.
@@ -77,14 +71,6 @@ private:
     char buffer_[output_size];
 };
 
-// typeid rather than dynamic_cast: this is asked once for every entry read at
-// the root prompt, and no class derives from input_buffer.
-input_buffer* standard_input()
-{
-    std::streambuf* in = std::cin.rdbuf();
-    return in && typeid(*in) == typeid(input_buffer) ? static_cast<input_buffer*>(in) : nullptr;
-}
-
 } // namespace
 
 int run_on_standard_streams(int (*dialogue)())
@@ -103,20 +89,7 @@ int run_on_standard_streams(int (*dialogue)())
     return status;
 }
 
-bool reads_a_terminal()
+input_buffer* program_input()
 {
-    input_buffer* input = standard_input();
-    return input && input->reads_a_terminal();
-}
-
-void write_again_after_stop(std::string_view prompt)
-{
-    if (input_buffer* input = standard_input())
-        input->write_again_after_stop(prompt);
-}
-
-void wipe_taken_input()
-{
-    if (input_buffer* input = standard_input())
-        input->wipe_taken();
+    return dynamic_cast<input_buffer*>(std::cin.rdbuf());
 }

@@ -1,22 +1,16 @@
 #include "text_dialogue.h"
 
-#include <iostream>
 #include <sstream>
 
 #include "command_loop.h"
+#include "redirected_streams.h"
 
 dialogue_run dialogue_on_text(std::string_view typed)
 {
     std::stringbuf in{std::string(typed), std::ios::in};
     std::stringbuf out{std::ios::out};
-    std::streambuf* previous_in = std::cin.rdbuf(&in);
-    std::streambuf* previous_out = std::cout.rdbuf(&out);
-
-    int status = run_command_loop();
-
-    std::cin.rdbuf(previous_in);
-    std::cout.rdbuf(previous_out);
-    std::cin.clear();
+    int status = 0;
+    with_standard_streams(in, &out, [&] { status = run_command_loop(); });
     return {out.str(), status};
 }
 

@@ -1,19 +1,17 @@
-// The word scan in SSE2 instructions, for processors that have them (every
-// x86-64 one), and on x86-64 in AVX2 instructions for long words, where the
-// processor has them. Built everywhere, empty where the compiler has no SSE2.
+// The word scan on x86-64: SSE2 instructions, which every x86-64 processor
+// has, sixteen bytes a step; AVX2 instructions to pass over long words, where
+// the processor has them. The console reads with the SSE2 scan, passing over
+// long words with AVX2 when this processor has it, as it finds out when the
+// program starts.
 
 #include "word_scan.h"
-
-#if defined(__SSE2__)
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 
 #include <emmintrin.h>
-#if defined(WORD_SCAN_AVX2)
 #include <immintrin.h>
-#endif
 
 namespace {
 
@@ -120,11 +118,9 @@ word_scan::word_place find_next_word(const char* from, const char* to)
             return {from + begin, find_whitespace<skip>(from + width, to)};
         }
     }
-    const char* begin = word_scan::sse2_find_word(from, to);
+    const char* begin = word_scan::find_word(from, to);
     return {begin, find_whitespace<skip>(begin, to)};
 }
-
-#if defined(WORD_SCAN_AVX2)
 
 // The same as skip_blocks_sse2, in half as many instructions.
 [[gnu::target("avx2")]] const char* skip_blocks_avx2(const char* from, const char* to)
@@ -142,62 +138,73 @@ word_scan::word_place find_next_word(const char* from, const char* to)
     return from;
 }
 
-// Decided on every long word, rather than kept anywhere: the check is a test
-// of a bit the runtime found out at startup.
-const char* skip_blocks_best(const char* from, const char* to)
+bool processor_has_avx2()
 {
-    return word_scan::processor_has_avx2() ? skip_blocks_avx2(from, to)
-                                           : skip_blocks_sse2(from, to);
+    return __builtin_cpu_supports("avx2");
 }
 
-#endif
+// Decided on every long word, rather than kept anywhere: the check is a test
+// of a bit the runtime found out at startup.
+const char* skip_blocks_where_avx2_runs(const char* from, const char* to)
+{
+    return processor_has_avx2() ? skip_blocks_avx2(from, to) : skip_blocks_sse2(from, to);
+}
 
-} // namespace
-
-const char* word_scan::sse2_find_whitespace(const char* from, const char* to)
+const char* sse2_find_whitespace(const char* from, const char* to)
 {
     return find_whitespace<skip_blocks_sse2>(from, to);
 }
 
-const char* word_scan::sse2_find_word(const char* from, const char* to)
+word_scan::word_place sse2_find_next_word(const char* from, const char* to)
+{
+    return find_next_word<skip_blocks_sse2>(from, to);
+}
+
+const char* avx2_find_whitespace(const char* from, const char* to)
+{
+    return find_whitespace<skip_blocks_avx2>(from, to);
+}
+
+word_scan::word_place avx2_find_next_word(const char* from, const char* to)
+{
+    return find_next_word<skip_blocks_avx2>(from, to);
+}
+
+constexpr word_scan::scan sse2{"sse2", word_scan::everywhere, sse2_find_whitespace,
+                               word_scan::find_word, sse2_find_next_word};
+constexpr word_scan::scan avx2{"avx2", processor_has_avx2, avx2_find_whitespace,
+                               word_scan::find_word, avx2_find_next_word};
+
+// The scan the console reads with is one of the two, chosen at run time by
+// whether this processor has AVX2 ("x86"); the tests run each of them,
+// whichever this processor would take.
+constexpr word_scan::scan avx2_where_the_processor_has_it{
+    "x86", word_scan::everywhere, word_scan::find_whitespace, word_scan::find_word,
+    word_scan::find_next_word};
+
+constexpr word_scan::scan every_scan_here[] = {avx2_where_the_processor_has_it, avx2, sse2,
+                                               word_scan::portable};
+
+} // namespace
+
+const char* word_scan::find_whitespace(const char* from, const char* to)
+{
+    return ::find_whitespace<skip_blocks_where_avx2_runs>(from, to);
+}
+
+const char* word_scan::find_word(const char* from, const char* to)
 {
     if (to - from < width)
         return std::find_if(from, to, word_scan::is_word_byte);
     return find_in_vectors<word_bits>(from, to);
 }
 
-word_scan::word_place word_scan::sse2_find_next_word(const char* from, const char* to)
+word_scan::word_place word_scan::find_next_word(const char* from, const char* to)
 {
-    return find_next_word<skip_blocks_sse2>(from, to);
+    return ::find_next_word<skip_blocks_where_avx2_runs>(from, to);
 }
 
-#if defined(WORD_SCAN_AVX2)
-
-bool word_scan::processor_has_avx2()
+std::span<const word_scan::scan> word_scan::every_scan()
 {
-    return __builtin_cpu_supports("avx2");
+    return every_scan_here;
 }
-
-const char* word_scan::avx2_find_whitespace(const char* from, const char* to)
-{
-    return find_whitespace<skip_blocks_avx2>(from, to);
-}
-
-word_scan::word_place word_scan::avx2_find_next_word(const char* from, const char* to)
-{
-    return find_next_word<skip_blocks_avx2>(from, to);
-}
-
-const char* word_scan::x86_find_whitespace(const char* from, const char* to)
-{
-    return find_whitespace<skip_blocks_best>(from, to);
-}
-
-word_scan::word_place word_scan::x86_find_next_word(const char* from, const char* to)
-{
-    return find_next_word<skip_blocks_best>(from, to);
-}
-
-#endif
-
-#endif

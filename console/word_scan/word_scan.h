@@ -4,6 +4,8 @@
 // every other byte is part of a word.
 #pragma once
 
+#include <span>
+
 namespace word_scan {
 
 constexpr bool is_whitespace(char c)
@@ -40,6 +42,17 @@ struct scan {
     word_place (*find_next_word)(const char* from, const char* to);
 };
 
+// The scan the console reads with: the one for this processor where the
+// build has a file for it (word_scan_x86_64.cpp), and the portable one
+// elsewhere (word_scan_any_processor.cpp). CMake picks the file.
+const char* find_whitespace(const char* from, const char* to);
+const char* find_word(const char* from, const char* to);
+word_place find_next_word(const char* from, const char* to);
+
+// Every scan this build holds, the one above among them, for the tests to run
+// each of them: those that the chosen file adds, then the portable one.
+std::span<const scan> every_scan();
+
 constexpr bool everywhere()
 {
     return true;
@@ -52,41 +65,5 @@ const char* portable_find_word(const char* from, const char* to);
 word_place portable_find_next_word(const char* from, const char* to);
 inline constexpr scan portable{"portable", everywhere, portable_find_whitespace, portable_find_word,
                                portable_find_next_word};
-
-#if defined(__SSE2__)
-// SSE2 instructions, which every x86-64 processor has: sixteen bytes a step.
-const char* sse2_find_whitespace(const char* from, const char* to);
-const char* sse2_find_word(const char* from, const char* to);
-word_place sse2_find_next_word(const char* from, const char* to);
-inline constexpr scan sse2{"sse2", everywhere, sse2_find_whitespace, sse2_find_word,
-                           sse2_find_next_word};
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define WORD_SCAN_AVX2 1
-// The same, with AVX2 instructions to pass over long words, for the
-// processors that have them.
-bool processor_has_avx2();
-const char* avx2_find_whitespace(const char* from, const char* to);
-word_place avx2_find_next_word(const char* from, const char* to);
-inline constexpr scan avx2{"avx2", processor_has_avx2, avx2_find_whitespace, sse2_find_word,
-                           avx2_find_next_word};
-
-// One of the two, whichever this processor runs faster.
-const char* x86_find_whitespace(const char* from, const char* to);
-word_place x86_find_next_word(const char* from, const char* to);
-inline constexpr scan x86{"x86", everywhere, x86_find_whitespace, sse2_find_word,
-                          x86_find_next_word};
-inline constexpr scan every_scan[] = {x86, avx2, sse2, portable};
-#else
-inline constexpr scan every_scan[] = {sse2, portable};
-#endif
-
-#else
-inline constexpr scan every_scan[] = {portable};
-#endif
-
-// The scan the console reads with: the first and fastest. The tests run every
-// scan the build holds.
-inline constexpr scan fastest = every_scan[0];
 
 } // namespace word_scan

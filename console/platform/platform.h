@@ -26,9 +26,10 @@ inline constexpr std::size_t continued_while_waiting = static_cast<std::size_t>(
 // Returns nullptr, or the reason, in words, when they cannot all be written.
 const char* write_output(const char* data, std::size_t size);
 
-// Writes to standard error as well as it can; there is nobody to tell if that
-// fails too.
-void write_error_output(const char* data, std::size_t size);
+// Ends the program at once with status 1, without flushing anything, having
+// put the terminal back as show_typing does and written the message to
+// standard error as well as it can (there is nobody to tell if that fails too).
+[[noreturn]] void end_with_error(const char* message, std::size_t size);
 
 // Between hide_typing and show_typing, the terminal on standard input does not
 // echo what is typed; line editing and Ctrl-C still work, and nothing typed

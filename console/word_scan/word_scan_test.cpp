@@ -90,8 +90,11 @@ const std::string whitespace = " \t\n\v\f\r";
 const std::string near_misses = "\x00\x01\x08\x0e\x1f!x\x7f\x80\x89\x8a\x8b\x8c\x8d\xa0\xff"s;
 
 // Lays out a range of filler with stop at stop_at, followed by a mix of both
-// kinds of byte or by more filler, and with a stop byte on either side of the
-// range, which a scan that read outside the range would take for the first.
+// kinds of byte or by more filler. Before the range lie stop bytes, and after
+// it a byte of filler, then stop bytes: a scan that read before the range, or
+// past its end, would take one of them for the first, and answer with a place
+// outside the range (a stop byte just after the range would hide that, being
+// where a scan that finds no stop answers anyway).
 struct laid_out {
     std::string bytes;
     const char* from;
@@ -118,6 +121,7 @@ laid_out lay_out(const layout& where, std::string_view filler, char stop, std::s
         run.bytes += stop;
         repeat(run.bytes, after, where.length - where.stop_at - 1);
     }
+    run.bytes += filler[0];
     run.bytes.append(16, stop);
     run.from = run.bytes.data() + shift + 16;
     run.to = run.from + where.length;
@@ -212,7 +216,7 @@ TEST_P(word_scan_boundaries, find_next_word_finds_both_ends_of_the_word)
 }
 
 INSTANTIATE_TEST_SUITE_P(every_scan_in_this_build, word_scan_boundaries,
-                         testing::ValuesIn(word_scan::every_scan),
+                         testing::ValuesIn(word_scan::every_scan()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(word_scan, whitespace_is_exactly_the_six_ascii_bytes)

@@ -252,17 +252,21 @@ const char* write_output(const char* data, std::size_t size)
     return nullptr;
 }
 
-void write_error_output(const char* data, std::size_t size)
+void end_with_error(const char* message, std::size_t size)
 {
+    show_typing();
     HANDLE errors = standard_handle(STD_ERROR_HANDLE);
     DWORD written = 0;
     while (errors && size > 0 &&
-           WriteFile(errors, data, static_cast<DWORD>(std::min<std::size_t>(size, console_piece)),
-                     &written, nullptr) &&
+           WriteFile(errors, message,
+                     static_cast<DWORD>(std::min<std::size_t>(size, console_piece)), &written,
+                     nullptr) &&
            written > 0) {
-        data += written;
+        message += written;
         size -= written;
     }
+    // _Exit, not exit: a normal exit would try to flush the same output again.
+    std::_Exit(1);
 }
 
 void hide_typing()

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -305,9 +306,12 @@ const char* write_output(const char* data, std::size_t size)
     return nullptr;
 }
 
-void write_error_output(const char* data, std::size_t size)
+void end_with_error(const char* message, std::size_t size)
 {
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, data, size);
+    show_typing();
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, message, size);
+    // _Exit, not exit: a normal exit would try to flush the same output again.
+    std::_Exit(1);
 }
 
 void hide_typing()

@@ -6,6 +6,8 @@
 
 #include "platform.h"
 
+#include <cstdlib>
+
 #include <emscripten/emscripten.h>
 
 // The page's side, in JavaScript. EM_JS gives these C linkage, so they stand
@@ -84,9 +86,12 @@ const char* write_output(const char* data, std::size_t size)
 }
 
 // A terminal shows standard error beside standard output.
-void write_error_output(const char* data, std::size_t size)
+void end_with_error(const char* message, std::size_t size)
 {
-    page_write(data, size);
+    show_typing();
+    page_write(message, size);
+    // _Exit, not exit: a normal exit would try to flush the same output again.
+    std::_Exit(1);
 }
 
 // The page stops echoing and keeps what is typed meanwhile, as a terminal
