@@ -1,16 +1,12 @@
 // The startup floor for the benchmark: a trivial program, built like
-// pobblewick, that writes the same first screen and exits.
+// pobblewick, that writes the same first screen and exits. The screen is the
+// one the tests expect (tests/dialogue/), made a constant at build time.
 
 #include <iostream>
 
+#include "first_screen_text.h"
+
 int main()
 {
-    std::cout << "\nPobblewick v0.01 alpha\n\nRecognized commands:\n"
-                 "\ncalc          calculate"
-                 "\nroot          become root"
-                 "\nhelp          list valid commands"
-                 "\nexit          exit the program"
-                 "\nquit          same as quit"
-                 "\ntux"
-                 "\n\nWhat is thy bidding, O Master?\n>";
+    std::cout << expected::first_screen;
 }

@@ -29,6 +29,10 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import dialogue  # noqa: E402  the texts the tests expect (tests/dialogue/)
+
+FAREWELL = dialogue.text("farewell").encode("latin-1")
 
 COMMANDS = ["help", "calc", "tux", "root", "invalid", "quit", "exit"]
 WEIGHTS = [12, 12, 12, 10, 30, 18, 6]
@@ -183,7 +187,7 @@ def main():
         # reference every later run must match byte for byte.
         measure(helper, at("result"), [program], at("script"), at("script.out"))
         expected = digest(at("script.out"))
-        if not open(at("script.out"), "rb").read()[-14:] == b"See ya 'round!":
+        if not open(at("script.out"), "rb").read().endswith(FAREWELL):
             sys.exit("bench: the script did not end with the farewell")
 
         runs = {name: [] for name in ("script pipe", "script floor", "script null",

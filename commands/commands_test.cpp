@@ -11,12 +11,11 @@ namespace {
 
 using namespace expected;
 
-TEST(list_commands, writes_the_seven_lines_and_nothing_else)
+TEST(list_commands, writes_the_list_and_nothing_else)
 {
     std::string returned = "not yet";
     captured_dialogue run = run_captured("help", [&] { returned = list_commands(" "); });
     EXPECT_EQ(run.output, command_list);
-    EXPECT_EQ(run.output.size(), 169u);
     EXPECT_EQ(returned, "");
     EXPECT_EQ(run.rest, "help") << "reads nothing";
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "command_loop.h"
+#include "promised_texts.h"
 #include "redirected_streams.h"
 
 dialogue_run dialogue_on_text(std::string_view typed)
@@ -16,7 +17,7 @@ dialogue_run dialogue_on_text(std::string_view typed)
 
 bool ended_as_promised(const dialogue_run& run)
 {
-    const std::string_view start = "\nPobblewick v0.01 alpha\n\nRecognized commands:\n";
-    return run.status == 0 && run.output.starts_with(start) &&
-           (run.output.ends_with("See ya 'round!") || run.output.ends_with("\n"));
+    using namespace expected;
+    return run.status == 0 && run.output.starts_with(first_screen) &&
+           (run.output.ends_with(farewell) || run.output.ends_with(end_of_input));
 }

@@ -12,6 +12,6 @@ struct dialogue_run {
 
 dialogue_run dialogue_on_text(std::string_view typed);
 
-// Whether a run ended the way the dialogue promises: status 0, the banner and
-// the command list first, and the farewell or one line feed last.
+// Whether a run ended the way the dialogue promises: status 0, the first
+// screen first, and the farewell or one line feed last.
 bool ended_as_promised(const dialogue_run& run);

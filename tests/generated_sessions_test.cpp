@@ -1,17 +1,23 @@
 // Thousands of generated sessions, each compared byte for byte with an
-// independent model of the dialogue that works on the input as a plain string.
+// independent model of the dialogue that works on the input as a plain string,
+// with the texts of tests/dialogue/.
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "captured_dialogue.h"
 #include "command_loop.h"
+#include "expected_dialogues.h"
+#include "expected_texts.h"
 #include "program_runner.h"
 
 namespace {
+
+using namespace expected;
 
 struct model {
     std::string_view input;
@@ -48,94 +54,86 @@ bool next_letter(model& m, char& letter)
     return true;
 }
 
-void list(model& m)
-{
-    m.output += "\n\nRecognized commands:\n\ncalc          calculate\nroot          become root"
-                "\nhelp          list valid commands\nexit          exit the program"
-                "\nquit          same as quit\ntux";
-}
-
 void root(model& m)
 {
     std::string entry;
     for (;;) {
-        m.output += "Enter root password:\n";
+        m.output += root_prompt;
         if (!next_word(m, entry))
             return;
         if (entry == "q") {
-            m.output += "Sure, give up.  Whatever--I'll be waiting when you get smarter.";
+            m.output += parting;
             return;
         }
-        m.output += "Pff.  That password is SO obvious--try something harder.\n";
+        m.output += refusal;
     }
 }
 
 void quiz(model& m)
 {
     std::string a, b, c;
-    m.output += "\n\nSay, do you like penguins? (y/n) ";
+    m.output += penguins_question;
     if (!next_word(m, a))
         return;
-    m.output += "Have you ever wanted to try Linux? (y/n) ";
+    m.output += linux_question;
     if (!next_word(m, b))
         return;
-    m.output += "How about pudding?  Do you like tapioca? ";
+    m.output += tapioca_question;
     if (!next_word(m, c))
         return;
     int yes = (a == "y") * 4 + (b == "y") * 2 + (c == "y");
-    const char* replies[8] = {
-        "You must be a very angry person.  Perhaps you need a puppy to cheer you up!",
-        "Ever tried playing football with a penguin?",
-        "Well, two out of three istn't bad.  I prefer hamsters anyway.",
-        "Don't get pudding on that keyboard!",
-        "I like penguins, too.",
-        "I wonder if penguins like tapioca pudding...",
-        "Ah, so you DO know Tux!",
-        "My, but you are a well-rounded individual!"};
-    m.output += replies[yes];
+    const std::string* replies[8] = {&reply_no_no_no,   &reply_no_no_yes,  &reply_no_yes_no,
+                                     &reply_no_yes_yes, &reply_yes_no_no,  &reply_yes_no_yes,
+                                     &reply_yes_yes_no, &reply_yes_yes_yes};
+    m.output += *replies[yes];
     if (b != "y")
-        m.output += "\nYou really should consider at least looking at Linux.";
+        m.output += nudge;
+}
+
+// What a command that reads nothing writes, and "Invalid command!" for a word
+// that is no command.
+const std::string& fixed_answer_to(const std::string& word)
+{
+    for (const fixed_answer& answer : fixed_answers)
+        if (word == answer.word)
+            return answer.text;
+    return invalid_command;
 }
 
 std::string expected_output(std::string_view input)
 {
     model m;
     m.input = input;
-    m.output = "\nPobblewick v0.01 alpha";
+    m.output = banner;
     bool show_list = true;
     for (;;) {
         if (show_list)
-            list(m);
+            m.output += command_list;
         show_list = false;
         std::string word;
         for (;;) {
-            m.output += "\n\nWhat is thy bidding, O Master?\n>";
+            m.output += prompt;
             if (!next_word(m, word))
-                return m.output + "\n";
+                return m.output + end_of_input;
             if (word == "quit" || word == "exit")
                 break;
-            if (word == "help")
-                list(m);
-            else if (word == "calc")
-                m.output += "Calculate??  Calculate?????  Go f*** yourself, I ain't doin' no "
-                            "calculations for ya!!";
-            else if (word == "root")
+            if (word == "root")
                 root(m);
             else if (word == "tux")
                 quiz(m);
             else
-                m.output += "Invalid command!";
+                m.output += fixed_answer_to(word);
             if (m.ended)
-                return m.output + "\n";
+                return m.output + end_of_input;
         }
-        m.output += "\n\nDo you really want to leave? (y/n) ";
+        m.output += leave_question;
         char letter;
         if (!next_letter(m, letter))
-            return m.output + "\n";
+            return m.output + end_of_input;
         if (letter == 'y')
-            return m.output + "See ya 'round!";
+            return m.output + farewell;
         if (letter != 'n') {
-            m.output += "Invalid data entry!";
+            m.output += invalid_letter;
             show_list = true;
         }
     }
@@ -146,11 +144,18 @@ std::string expected_output(std::string_view input)
 std::string generate_session(std::mt19937& random)
 {
     using namespace std::string_view_literals;
-    static constexpr std::string_view words[] = {
-        "help"sv, "calc"sv,  "root"sv, "tux"sv, "quit"sv,    "exit"sv,    "y"sv,
-        "n"sv,    "q"sv,     "Q"sv,    "yes"sv, "no"sv,      "maybe"sv,   "Help"sv,
-        "HELP"sv, "calc2"sv, "tuxx"sv, "hel"sv, "quitter"sv, "hunter2"sv, "\xff\xfe"sv,
-        "\x01"sv, "a\0b"sv,  "nyq"sv,  "ynq"sv, "Y"sv};
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> all;
+        for (const fixed_answer& answer : fixed_answers)
+            all.push_back(answer.word);
+        for (std::string_view word :
+             {"root"sv,     "tux"sv,   "quit"sv, "exit"sv, "y"sv,       "n"sv,
+              "q"sv,        "Q"sv,     "yes"sv,  "no"sv,   "maybe"sv,   "Help"sv,
+              "HELP"sv,     "calc2"sv, "tuxx"sv, "hel"sv,  "quitter"sv, "hunter2"sv,
+              "\xff\xfe"sv, "\x01"sv,  "a\0b"sv, "nyq"sv,  "ynq"sv,     "Y"sv})
+            all.push_back(word);
+        return all;
+    }();
     static const char* const spaces[] = {" ", "\n", "\r\n", "\t", "  \v", "\f", "\n\n "};
     std::string session;
     int count = std::uniform_int_distribution<>(0, 40)(random);

@@ -35,27 +35,23 @@ function(read_install_dirs build_dir)
   set(docdir ${docdir} PARENT_SCOPE)
 endfunction()
 
-# Checks that the program at path greets, asks and says goodbye, with status 0.
-# Its input is written to WORK_DIR, the scratch folder of the calling test. A
+include(${CMAKE_CURRENT_LIST_DIR}/dialogue.cmake)
+
+# Checks that the program at path answers a leave as the session
+# tests/dialogue/sessions/leaving/quit_y says: every byte and the status. Its
+# input is written to WORK_DIR, the scratch folder of the calling test. A
 # program built for another processor runs under EMULATOR, where one is given.
 function(expect_program_runs path)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "no program at ${path}")
   endif()
-  file(WRITE ${WORK_DIR}/leave.txt "quit\ny\n")
+  dialogue_session(leaving/quit_y leave)
+  bytes_of_hex("${leave_input}" input)
+  bytes_of_hex("${leave_output}" expected)
+  file(WRITE ${WORK_DIR}/leave.txt "${input}")
   execute_process(COMMAND ${EMULATOR} ${path} INPUT_FILE ${WORK_DIR}/leave.txt
                   OUTPUT_VARIABLE output RESULT_VARIABLE status)
-  string(CONCAT expected
-    "\nPobblewick v0.01 alpha\n\nRecognized commands:\n"
-    "\ncalc          calculate"
-    "\nroot          become root"
-    "\nhelp          list valid commands"
-    "\nexit          exit the program"
-    "\nquit          same as quit"
-    "\ntux"
-    "\n\nWhat is thy bidding, O Master?\n>"
-    "\n\nDo you really want to leave? (y/n) See ya 'round!")
-  if(NOT status EQUAL 0 OR NOT output STREQUAL expected)
+  if(NOT status EQUAL leave_status OR NOT output STREQUAL expected)
     message(FATAL_ERROR "${path} ended with ${status} and wrote:\n${output}")
   endif()
 endfunction()

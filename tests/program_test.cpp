@@ -47,25 +47,28 @@ testing::AssertionResult is_write_error(const std::string& errors,
 
 TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
-    program_run run = run_program(whole_session_input);
-    EXPECT_EQ(run.output, whole_session_output);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.killed_by, 0);
-    EXPECT_EQ(run.exit_code, 0);
+    for (const session& whole : sessions::whole_session) {
+        SCOPED_TRACE(whole.name);
+        program_run run = run_program(whole.input);
+        EXPECT_EQ(run.output, whole.output);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.killed_by, 0);
+        EXPECT_EQ(run.exit_code, whole.status);
+    }
 }
 
-class program_at_end_of_input : public testing::TestWithParam<ending> {};
+class program_at_end_of_input : public testing::TestWithParam<session> {};
 
 TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
 {
     program_run run = run_program(GetParam().input);
-    EXPECT_EQ(run.output, first_screen + GetParam().output_after_first_screen);
+    EXPECT_EQ(run.output, GetParam().output);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
-                         testing::ValuesIn(endings_at_every_read),
+                         testing::ValuesIn(sessions::every_read),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(program, takes_a_huge_word_as_one_invalid_command)

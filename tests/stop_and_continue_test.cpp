@@ -55,7 +55,7 @@ void stop_and_continue(const terminal_session& session)
 struct stop_case {
     const char* name;
     bool parent_puts_echo_back; // as a shell does when it takes the terminal back
-    const char* written_again;  // what the program writes once continued
+    std::string written_again;  // what the program writes once continued
 };
 
 void PrintTo(const stop_case& stop, std::ostream* out)
@@ -91,12 +91,11 @@ TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_promp
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_by_sigstop,
-                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true,
-                                                   "Enter root password:\n"},
-                                         stop_case{"nobody_touches_the_terminal_meanwhile", false,
-                                                   ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    whoever_sees_to_the_terminal, stopped_by_sigstop,
+    testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true, root_prompt},
+                    stop_case{"nobody_touches_the_terminal_meanwhile", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
 {

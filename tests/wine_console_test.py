@@ -16,13 +16,18 @@ import sys
 import tempfile
 import time
 
-PROMPT = "What is thy bidding, O Master?\n>"
-ROOT_PROMPT = "Enter root password:"
-REFUSAL = "Pff.  That password is SO obvious--try something harder."
-PARTING = "Sure, give up.  Whatever--I'll be waiting when you get smarter."
-CALC_REFUSAL = "Calculate??  Calculate?????"
-LEAVE_QUESTION = "Do you really want to leave? (y/n)"
-FAREWELL = "See ya 'round!"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dialogue  # noqa: E402
+
+# The texts as tmux shows the pane: without the blank lines and spaces around.
+PROMPT = dialogue.text("prompt").strip()
+ROOT_PROMPT = dialogue.text("root_prompt").strip()
+REFUSAL = dialogue.text("refusal").strip()
+PARTING = dialogue.text("parting").strip()
+# Its first words: the pane wraps the line.
+CALC_REFUSAL = dialogue.text("calc_refusal")[:27]
+LEAVE_QUESTION = dialogue.text("leave_question").strip()
+FAREWELL = dialogue.text("farewell").strip()
 SECRET = "s3cr3t"
 
 

@@ -32,33 +32,30 @@ from selenium.webdriver.common.keys import Keys
 
 SITE, ARTEFACTS = None, None
 
-# The program's texts as the terminal shows them, written out here once.
-BANNER = "\nPobblewick v0.01 alpha"
-COMMAND_LIST = ("\n\nRecognized commands:\n"
-                "\ncalc          calculate"
-                "\nroot          become root"
-                "\nhelp          list valid commands"
-                "\nexit          exit the program"
-                "\nquit          same as quit"
-                "\ntux")
-PROMPT = "\n\nWhat is thy bidding, O Master?\n>"
-FIRST_SCREEN = BANNER + COMMAND_LIST + PROMPT
-CALC_REFUSAL = ("Calculate??  Calculate?????  Go f*** yourself, "
-                "I ain't doin' no calculations for ya!!")
-ROOT_PROMPT = "Enter root password:\n"
-REFUSAL = "Pff.  That password is SO obvious--try something harder.\n"
-PARTING = "Sure, give up.  Whatever--I'll be waiting when you get smarter."
-PENGUINS = "\n\nSay, do you like penguins? (y/n) "
-LINUX = "Have you ever wanted to try Linux? (y/n) "
-TAPIOCA = "How about pudding?  Do you like tapioca? "
-WELL_ROUNDED = "My, but you are a well-rounded individual!"
-LEAVE_QUESTION = "\n\nDo you really want to leave? (y/n) "
-FAREWELL = "See ya 'round!"
+# The program's texts as the terminal shows them, written out once for every
+# test in tests/dialogue/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import dialogue  # noqa: E402
+
+BANNER = dialogue.text("banner")
+COMMAND_LIST = dialogue.text("command_list")
+PROMPT = dialogue.text("prompt")
+FIRST_SCREEN = dialogue.text("first_screen")
+CALC_REFUSAL = dialogue.text("calc_refusal")
+ROOT_PROMPT = dialogue.text("root_prompt")
+REFUSAL = dialogue.text("refusal")
+PARTING = dialogue.text("parting")
+PENGUINS = dialogue.text("penguins_question")
+LINUX = dialogue.text("linux_question")
+TAPIOCA = dialogue.text("tapioca_question")
+WELL_ROUNDED = dialogue.text("reply_yes_yes_yes")
+LEAVE_QUESTION = dialogue.text("leave_question")
+FAREWELL = dialogue.text("farewell")
+INVALID = dialogue.text("invalid_command")
 # The page's own lines.
 ENDED = "[Pobblewick has ended with status 0. Press Enter to start it again.]\n"
 STOPPED = "[Pobblewick was stopped by Ctrl-C. Press Enter to start it again.]\n"
 
-INVALID = "Invalid command!"
 # Typed at the root prompt, and never to be seen on the page.
 SECRET = "Quokka-Marmalade-4711"
 # Typed ahead on the command line, after other words, and taken as an entry.

@@ -25,26 +25,29 @@ void expect_no_hang(const wine_ending& run)
 
 TEST(host_pipes, a_whole_session_ends_with_the_farewell_and_status_0)
 {
-    wine_ending run = run_under_wine(whole_session_input);
-    expect_no_hang(run);
-    EXPECT_EQ(run.output, whole_session_output);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.exit_code, 0);
+    for (const session& whole : sessions::whole_session) {
+        SCOPED_TRACE(whole.name);
+        wine_ending run = run_under_wine(whole.input);
+        expect_no_hang(run);
+        EXPECT_EQ(run.output, whole.output);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.exit_code, whole.status);
+    }
 }
 
-class host_pipes_at_end_of_input : public testing::TestWithParam<ending> {};
+class host_pipes_at_end_of_input : public testing::TestWithParam<session> {};
 
 TEST_P(host_pipes_at_end_of_input, writes_one_line_feed_and_exits_0_at_once)
 {
     wine_ending run = run_under_wine(GetParam().input);
     expect_no_hang(run);
-    EXPECT_EQ(run.output, first_screen + GetParam().output_after_first_screen);
+    EXPECT_EQ(run.output, GetParam().output);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(every_read, host_pipes_at_end_of_input,
-                         testing::ValuesIn(endings_at_every_read),
+                         testing::ValuesIn(sessions::every_read),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string maps_of(pid_t pid)
