@@ -22,6 +22,16 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
+// The screen without the program's path, which a shell shows as it is typed
+// and in its job notices: a folder named "after" must not fail a test.
+std::string screen_without_the_path(std::string screen)
+{
+    const std::string path = POBBLEWICK_BINARY;
+    for (auto at = screen.find(path); at != std::string::npos; at = screen.find(path, at))
+        screen.erase(at, path.size());
+    return screen;
+}
+
 TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
 {
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
@@ -194,7 +204,7 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
     screen_until(session, "shell> ");
     type_keys(session, "exit\r");
     wait_for_exit(session);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(screen_without_the_path(session.screen).find("after"), std::string::npos);
 }
 
 // The program leads its own session on the terminal: its process group is
