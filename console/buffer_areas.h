@@ -5,12 +5,12 @@
 //
 // std::streambuf keeps both areas protected. A class derived from it may name
 // those members, and the member pointers it forms apply to any stream buffer;
-// the classes below are never instantiated. This stays for speed, measured
-// with bench/run.py on a script of a million commands to /dev/null (five
-// rounds, the same machine): 57 ns of CPU per command with these; 63 with
-// the program's own buffers showing their areas through public members, found
-// through std::cin's buffer by typeid, and texts written with sputn 72; 85
-// with those buffers found by dynamic_cast, which asks no more of the reader.
+// the classes below are never instantiated. This stays for speed. The plain
+// form (the program's input buffer found by dynamic_cast and showing its bytes
+// through public members, texts written with sputn) took 65 ns of CPU per
+// command on bench/run.py's script of a million commands to /dev/null, where
+// these take 47 (medians of five rounds on the same machine; the rounds'
+// medians within 64-67 and 46-48 ms).
 #pragma once
 
 #include <cstddef>
