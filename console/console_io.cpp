@@ -76,6 +76,19 @@ bool note_end_of_input()
     return false;
 }
 
+// Whether a read must give up before it starts: at the end of input, or when
+// the read before found it just after its word (which that read still gave).
+bool nothing_left_to_read()
+{
+    if (input_ended())
+        return true;
+    if (std::cin.eof()) {
+        note_end_of_input();
+        return true;
+    }
+    return false;
+}
+
 // Reads a word that the buffer does not hold to its end, refilling the buffer
 // as often as it takes.
 bool read_word_in_pieces(std::streambuf& in, std::string& target)
@@ -134,10 +147,8 @@ void copy_short_word(const char* word, std::size_t length, std::size_t size, std
 
 bool read_word(std::string& target)
 {
-    if (input_ended())
+    if (nothing_left_to_read())
         return false;
-    if (std::cin.eof())
-        return note_end_of_input();
     std::streambuf& in = *std::cin.rdbuf();
     // Usually the whitespace, the word and the byte that ends it are all in
     // the buffer already: one scan and one copy.
@@ -165,10 +176,8 @@ bool next_word_is_buffered()
 
 bool read_letter(char& target)
 {
-    if (input_ended())
+    if (nothing_left_to_read())
         return false;
-    if (std::cin.eof())
-        return note_end_of_input();
     std::streambuf& in = *std::cin.rdbuf();
     const char* to = get_area::end(in);
     const char* letter = word_scan::find_word(get_area::begin(in), to);
