@@ -5,6 +5,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
 #include "input_buffer.h"
 #include "platform.h"
@@ -89,7 +90,13 @@ int run_on_standard_streams(int (*dialogue)())
     return status;
 }
 
+// The exact type rather than dynamic_cast, for speed: hidden typing asks this
+// several times for every root prompt of a script, and the benchmark's script
+// of a million commands to /dev/null (bench/run.py, five rounds on the same
+// machine) takes 47.4 ns of CPU per command with dynamic_cast, 43.5 with this.
+// The program derives nothing from input_buffer.
 input_buffer* program_input()
 {
-    return dynamic_cast<input_buffer*>(std::cin.rdbuf());
+    std::streambuf* in = std::cin.rdbuf();
+    return in && typeid(*in) == typeid(input_buffer) ? static_cast<input_buffer*>(in) : nullptr;
 }
