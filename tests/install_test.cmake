@@ -9,7 +9,7 @@
 # scratch prefix. CI also runs it on a build configured with
 # -DBUILD_SHARED_LIBS=ON.
 #
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... [-DUSE_DESTDIR=OFF] -P install_test.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DGZIP_PROGRAM=... [-DUSE_DESTDIR=OFF] -P install_test.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/installed_program.cmake)
 

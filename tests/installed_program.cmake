@@ -2,8 +2,8 @@
 # checking the files that come with it, and stopping with a message when a step
 # fails.
 
-# The installed manual page and the packaged changelog are compressed.
-find_program(GZIP_PROGRAM gzip REQUIRED)
+# The installed manual page and the packaged changelog are compressed: the
+# tests pass GZIP_PROGRAM, the gzip the build found, to read them.
 
 # Runs a command, and fails the test unless it succeeds.
 function(run_step)

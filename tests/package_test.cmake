@@ -6,8 +6,8 @@
 # RPM: packages the build tree in BUILD_DIR (the ordinary layout) as the `rpm`
 #      preset does, and checks it as RPM-based distributions lay out programs.
 #
-#   cmake -DGENERATOR=DEB -DSOURCE_DIR=... -DWORK_DIR=... -P package_test.cmake
-#   cmake -DGENERATOR=RPM -DBUILD_DIR=... -DWORK_DIR=... -P package_test.cmake
+#   cmake -DGENERATOR=DEB -DSOURCE_DIR=... -DWORK_DIR=... -DGZIP_PROGRAM=... -P package_test.cmake
+#   cmake -DGENERATOR=RPM -DBUILD_DIR=... -DWORK_DIR=... -DGZIP_PROGRAM=... -P package_test.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/installed_program.cmake)
 

@@ -11,7 +11,7 @@ foreach(use_destdir IN ITEMS ON OFF)
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DUSE_DESTDIR=${use_destdir}
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
             "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/install_test.cmake)
+            -DGZIP_PROGRAM=${GZIP_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/install_test.cmake)
   set_tests_properties(${name} PROPERTIES RESOURCE_LOCK build_tree_install)
 endforeach()
 
@@ -25,7 +25,7 @@ if(DPKG_DEB AND DPKG_SHLIBDEPS)
   add_test(NAME debian_package
     COMMAND ${CMAKE_COMMAND} -DGENERATOR=DEB -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test.cmake)
+            -DGZIP_PROGRAM=${GZIP_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test.cmake)
   set_tests_properties(debian_package PROPERTIES TIMEOUT 900)
 endif()
 
@@ -35,6 +35,6 @@ if(RPMBUILD AND NOT POBBLEWICK_DEBIAN_LAYOUT)
     COMMAND ${CMAKE_COMMAND} -DGENERATOR=RPM -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/rpm_test
             "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test.cmake)
+            -DGZIP_PROGRAM=${GZIP_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test.cmake)
   set_tests_properties(rpm_package PROPERTIES RESOURCE_LOCK build_tree_install)
 endif()
