@@ -180,6 +180,16 @@ function(write_dialogue_header header)
   file(GENERATE OUTPUT ${header} CONTENT "${code}")
 endfunction()
 
+# An interface library, target, whose include folder holds expected_texts.h
+# (TEXTS) and expected_dialogues.h (SESSIONS): what a C++ test includes.
+function(add_dialogue_headers target)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/dialogue)
+  write_dialogue_header(${folder}/expected_texts.h TEXTS)
+  write_dialogue_header(${folder}/expected_dialogues.h SESSIONS)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${folder})
+endfunction()
+
 # A C++ braced initializer of the bytes that hex stands for.
 function(cxx_bytes hex out)
   cxx_literal("${hex}" literal)
