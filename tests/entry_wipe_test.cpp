@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,8 +16,8 @@
 #include <sys/wait.h>
 
 #include "distinctive_entry.h"
+#include "dynamic_binding.h"
 #include "expected_texts.h"
-#include "job_control.h"
 #include "piped_program.h"
 #include "process_probe.h"
 #include "sanitizers.h"
@@ -28,40 +27,6 @@ namespace {
 
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
-
-// How the dynamic linker binds the program's calls into shared libraries.
-struct binding {
-    const char* name;
-    const char* variable; // set to 1 in the program's environment, if any
-};
-void PrintTo(const binding& how, std::ostream* out)
-{
-    *out << how.name;
-}
-
-constexpr binding as_built{"as_built", nullptr};
-constexpr binding every_call{"looked_up_at_every_call", "LD_BIND_NOT"};
-constexpr binding at_start{"all_bound_at_start", "LD_BIND_NOW"};
-
-// Sets the binding's variable for the programs started while it lives.
-class bound {
-public:
-    explicit bound(const binding& how) : variable_(how.variable)
-    {
-        if (variable_)
-            setenv(variable_, "1", 1);
-    }
-    ~bound()
-    {
-        if (variable_)
-            unsetenv(variable_);
-    }
-    bound(const bound&) = delete;
-    bound& operator=(const bound&) = delete;
-
-private:
-    const char* variable_;
-};
 
 constexpr const char* too_much_to_scan =
     "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
@@ -380,39 +345,6 @@ INSTANTIATE_TEST_SUITE_P(typed_with_ctrl_d, entry_in_pieces,
                                  "three_short_pieces", {13, 13, 14}
 },
                              pieces_case{"a_long_piece_then_shorter_ones", {40, 12, 4}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A stop at the prompt makes the system save every register in a signal
-// frame on the stack, and the last entry's bytes may be among them.
-class stopped_after_a_refusal : public testing::TestWithParam<binding> {};
-
-TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory_once_given_up)
-{
-    if (under_address_sanitizer)
-        GTEST_SKIP() << too_much_to_scan;
-    if (under_64_bit_emulator)
-        GTEST_SKIP() << emulator_scanned;
-    const std::string entry = distinctive_entry(19, 5);
-    bound binding(GetParam());
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    ASSERT_TRUE(to_root_prompt_from_the_start(session));
-    type_keys(session, entry + "\r");
-    screen_until(session, on_screen(refusal + root_prompt));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
-    type_keys(session, "\x1a");
-    ASSERT_EQ(job_stopped_by(session), SIGTSTP);
-    continue_in_foreground(session);
-    EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
-    ASSERT_TRUE(echo_becomes(session, false));
-
-    type_keys(session, "q\r");
-    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
-    EXPECT_EQ(run_found_in_memory(session.program, entry), "");
-    EXPECT_TRUE(leaves_with_status_0(session));
-}
-
-INSTANTIATE_TEST_SUITE_P(by_ctrl_z, stopped_after_a_refusal, testing::Values(as_built, every_call),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

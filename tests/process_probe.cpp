@@ -37,6 +37,7 @@ char state_of(pid_t pid)
 struct region {
     std::uint64_t start;
     std::uint64_t end;
+    std::string name; // as /proc/PID/maps gives it: a path, [stack], [heap] or none
 };
 
 // Under qemu-user the process is the emulator. It puts a 32-bit program's
@@ -53,7 +54,8 @@ bool emulator_own([[maybe_unused]] const region& r)
 #endif
 }
 
-std::vector<region> writable_regions(pid_t pid)
+// Every writable region, the emulator's own among them.
+std::vector<region> all_writable_regions(pid_t pid)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::vector<region> regions;
@@ -62,13 +64,61 @@ std::vector<region> writable_regions(pid_t pid)
         std::istringstream fields(line);
         region r{};
         char dash = 0;
-        std::string permissions;
-        fields >> std::hex >> r.start >> dash >> r.end >> permissions;
-        if (permissions.size() >= 2 && permissions[0] == 'r' && permissions[1] == 'w' &&
-            !emulator_own(r))
+        std::string permissions, offset, device, inode;
+        fields >> std::hex >> r.start >> dash >> r.end >> permissions >> offset >> device >> inode;
+        fields >> std::ws;
+        std::getline(fields, r.name);
+        if (permissions.size() >= 2 && permissions[0] == 'r' && permissions[1] == 'w')
             regions.push_back(r);
     }
     return regions;
+}
+
+std::vector<region> writable_regions(pid_t pid)
+{
+    std::vector<region> regions = all_writable_regions(pid);
+    std::erase_if(regions, emulator_own);
+    return regions;
+}
+
+// The bytes of a region, as far as they can be read.
+std::string contents_of(int memory, const region& r)
+{
+    std::string bytes(r.end - r.start, '\0');
+    std::size_t read_so_far = 0;
+    while (read_so_far < bytes.size()) {
+        ssize_t got = pread(memory, bytes.data() + read_so_far, bytes.size() - read_so_far,
+                            static_cast<off_t>(r.start + read_so_far));
+        if (got <= 0)
+            break;
+        read_so_far += static_cast<std::size_t>(got);
+    }
+    bytes.resize(read_so_far);
+    return bytes;
+}
+
+// Where a run of eight bytes of secret starts in the regions' contents, as text
+// for a message, or empty when it does not.
+std::string run_found_in(const std::vector<std::string>& contents, std::string_view secret)
+{
+    // Every run of eight bytes of the secret, as a number, with where it
+    // starts in it: one look-up for each byte of memory.
+    constexpr std::size_t run = sizeof(std::uint64_t);
+    auto run_at = [](const char* bytes) {
+        std::uint64_t value;
+        std::memcpy(&value, bytes, run);
+        return value;
+    };
+    std::unordered_map<std::uint64_t, std::size_t> runs;
+    for (std::size_t at = 0; at + run <= secret.size(); ++at)
+        runs.emplace(run_at(secret.data() + at), at);
+    for (const std::string& bytes : contents)
+        for (std::size_t at = 0; at + run <= bytes.size(); ++at) {
+            auto found = runs.find(run_at(bytes.data() + at));
+            if (found != runs.end())
+                return "8 bytes of it from byte " + std::to_string(found->second);
+        }
+    return {};
 }
 
 } // namespace
@@ -88,6 +138,17 @@ bool is_asleep(pid_t pid)
     return state_of(pid) == 'S';
 }
 
+std::uint64_t sleeps_of(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "voluntary_ctxt_switches:";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field))
+            return std::stoull(line.substr(field.size()));
+    return 0;
+}
+
 bool has_ended(pid_t pid)
 {
     char state = state_of(pid);
@@ -102,17 +163,31 @@ std::vector<std::string> writable_memory(pid_t pid)
     int memory = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
     if (memory < 0)
         return contents;
-    for (const region& r : writable_regions(pid)) {
-        std::string& bytes = contents.emplace_back(r.end - r.start, '\0');
-        std::size_t read_so_far = 0;
-        while (read_so_far < bytes.size()) {
-            ssize_t got = pread(memory, bytes.data() + read_so_far, bytes.size() - read_so_far,
-                                static_cast<off_t>(r.start + read_so_far));
-            if (got <= 0)
-                break;
-            read_so_far += static_cast<std::size_t>(got);
-        }
-        bytes.resize(read_so_far);
+    for (const region& r : writable_regions(pid))
+        contents.push_back(contents_of(memory, r));
+    close(memory);
+    return contents;
+}
+
+// The stack of the program the process runs, or nothing when it cannot be
+// read or found.
+std::vector<std::string> program_stack(pid_t pid, [[maybe_unused]] std::string_view entry)
+{
+    std::vector<std::string> contents;
+    int memory = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    if (memory < 0)
+        return contents;
+    for (const region& r : all_writable_regions(pid)) {
+#ifdef POBBLEWICK_UNDER_EMULATOR
+        if (r.name == "[stack]" || r.name == "[heap]")
+            continue;
+        std::string bytes = contents_of(memory, r);
+        if (bytes.find(entry) != std::string::npos)
+            contents.push_back(std::move(bytes));
+#else
+        if (r.name == "[stack]")
+            contents.push_back(contents_of(memory, r));
+#endif
     }
     close(memory);
     return contents;
@@ -151,22 +226,14 @@ std::string run_found_in_memory(pid_t pid, std::string_view secret)
 {
     if (!can_read_memory(pid))
         return "memory unreadable";
-    // Every run of eight bytes of the secret, as a number, with where it
-    // starts in it: one look-up for each byte of memory.
-    constexpr std::size_t run = sizeof(std::uint64_t);
-    auto run_at = [](const char* bytes) {
-        std::uint64_t value;
-        std::memcpy(&value, bytes, run);
-        return value;
-    };
-    std::unordered_map<std::uint64_t, std::size_t> runs;
-    for (std::size_t at = 0; at + run <= secret.size(); ++at)
-        runs.emplace(run_at(secret.data() + at), at);
-    for (const std::string& contents : writable_memory(pid))
-        for (std::size_t at = 0; at + run <= contents.size(); ++at) {
-            auto found = runs.find(run_at(contents.data() + at));
-            if (found != runs.end())
-                return "8 bytes of it from byte " + std::to_string(found->second);
-        }
-    return {};
+    return run_found_in(writable_memory(pid), secret);
+}
+
+std::string run_found_on_stack(pid_t pid, std::string_view secret,
+                               std::string_view environment_entry)
+{
+    std::vector<std::string> stack = program_stack(pid, environment_entry);
+    if (stack.size() != 1)
+        return "no one stack found, but " + std::to_string(stack.size());
+    return run_found_in(stack, secret);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ bool eventually(const std::function<bool()>& condition);
 
 // Whether the process sleeps, waiting for input or output, now.
 bool is_asleep(pid_t pid);
+
+// How many times the process has gone to sleep so far, or 0 when that cannot
+// be told: a read that waits and then gets its bytes counts once.
+std::uint64_t sleeps_of(pid_t pid);
 
 // Whether the process has ended (and waits to be reaped).
 bool has_ended(pid_t pid);
@@ -29,3 +34,11 @@ bool can_read_memory(pid_t pid);
 // the process's writable memory, as text for a message, or empty when none
 // is. Shorter runs would match by chance.
 std::string run_found_in_memory(pid_t pid, std::string_view secret);
+
+// The same on the stack of the program the process runs, where signal frames
+// go: natively the process's own stack; under qemu-user the emulated
+// program's, which the emulator maps apart from its own, and which is told by
+// the environment at its top, of which environment_entry must be an entry
+// ("NAME=value") that nothing else in the program holds.
+std::string run_found_on_stack(pid_t pid, std::string_view secret,
+                               std::string_view environment_entry);

@@ -1,12 +1,10 @@
 // Clearing registers on x86-64, with GCC's or Clang's inline assembly.
 //
-// The vector registers are set to all ones rather than to zero: zero is their
-// initial state, which XSAVEOPT, XSAVEC and XSAVES may skip, leaving whatever
-// an earlier save wrote where the next save goes (Wine's save area of a
-// system call, say). Ones are saved in full and overwrite it. VZEROUPPER then
-// puts the upper halves of the first sixteen back to zero, so that no later
-// SSE instruction pays for a dirty upper state; registers 16 to 31, which
-// glibc's AVX-512 string functions use, are left at ones.
+// Every register is set to zero. VZEROALL zeroes the first sixteen vector
+// registers in their whole width and leaves their upper halves clean, so that
+// no later SSE instruction pays for a dirty upper state; registers 16 to 31,
+// which AVX-512 code and glibc's AVX-512 string functions use, are zeroed one
+// by one.
 
 #include "registers.h"
 
@@ -16,9 +14,13 @@ namespace {
     instruction(0) instruction(1) instruction(2) instruction(3) instruction(4) instruction(5)      \
         instruction(6) instruction(7) instruction(8) instruction(9) instruction(10)                \
             instruction(11) instruction(12) instruction(13) instruction(14) instruction(15)
-#define POBBLEWICK_SSE_ONES(n) "pcmpeqd %%xmm" #n ", %%xmm" #n "\n\t"
-#define POBBLEWICK_VEX_ONES(n) "vpcmpeqd %%xmm" #n ", %%xmm" #n ", %%xmm" #n "\n\t"
-#define POBBLEWICK_EVEX_ONES(n) "vpternlogd $0xff, %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
+#define POBBLEWICK_EACH_OF_16_MORE(instruction)                                                    \
+    instruction(16) instruction(17) instruction(18) instruction(19) instruction(20)                \
+        instruction(21) instruction(22) instruction(23) instruction(24) instruction(25)            \
+            instruction(26) instruction(27) instruction(28) instruction(29) instruction(30)        \
+                instruction(31)
+#define POBBLEWICK_SSE_ZERO(n) "pxor %%xmm" #n ", %%xmm" #n "\n\t"
+#define POBBLEWICK_EVEX_ZERO(n) "vpxord %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
 
 // The registers a call may change, on Linux and the BSDs; on Windows rsi, rdi
 // and xmm6 to xmm15 are the callee's to keep, and the compiler saves and
@@ -34,7 +36,7 @@ namespace {
 
 void clear_with_sse2()
 {
-    asm volatile(POBBLEWICK_EACH_OF_16(POBBLEWICK_SSE_ONES) POBBLEWICK_GENERAL
+    asm volatile(POBBLEWICK_EACH_OF_16(POBBLEWICK_SSE_ZERO) POBBLEWICK_GENERAL
                  :
                  :
                  : POBBLEWICK_CHANGED_VECTORS, POBBLEWICK_CHANGED_GENERAL);
@@ -42,22 +44,15 @@ void clear_with_sse2()
 
 [[gnu::target("avx")]] void clear_with_avx()
 {
-    asm volatile(POBBLEWICK_EACH_OF_16(POBBLEWICK_VEX_ONES) "vzeroupper\n\t" POBBLEWICK_GENERAL
+    asm volatile("vzeroall\n\t" POBBLEWICK_GENERAL
                  :
                  :
                  : POBBLEWICK_CHANGED_VECTORS, POBBLEWICK_CHANGED_GENERAL);
 }
 
-#define POBBLEWICK_EACH_OF_16_MORE(instruction)                                                    \
-    instruction(16) instruction(17) instruction(18) instruction(19) instruction(20)                \
-        instruction(21) instruction(22) instruction(23) instruction(24) instruction(25)            \
-            instruction(26) instruction(27) instruction(28) instruction(29) instruction(30)        \
-                instruction(31)
-
 [[gnu::target("avx512f")]] void clear_with_avx512()
 {
-    asm volatile(POBBLEWICK_EACH_OF_16(POBBLEWICK_VEX_ONES) POBBLEWICK_EACH_OF_16_MORE(
-                     POBBLEWICK_EVEX_ONES) "vzeroupper\n\t" POBBLEWICK_GENERAL
+    asm volatile("vzeroall\n\t" POBBLEWICK_EACH_OF_16_MORE(POBBLEWICK_EVEX_ZERO) POBBLEWICK_GENERAL
                  :
                  :
                  : POBBLEWICK_CHANGED_VECTORS, "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21",
