@@ -10,9 +10,12 @@ void wipe(char* data, std::size_t size);
 
 // How deep below its caller's frame wipe_traces wipes the stack. Reading and
 // comparing a word writes 0.4 KiB deep, and 3.3 KiB when the dynamic linker's
-// lazy lookup saves every register on the way (with AVX-512); a signal handled
-// while a read waits puts a frame of about 4 KiB below the read, and its
-// handler runs below that (4.1 KiB in all, measured).
+// lazy lookup saves every register on the way (with AVX-512). Only at a
+// terminal may a signal be handled while a read waits: its frame, with every
+// register, goes below the read, and its handler below that, 4.1 KiB in all
+// with AVX-512; on arm64 with vectors of 2048 bits, the most SVE allows, the
+// registers lie more than 8 KiB below the prompt's frame (measured under qemu,
+// where 12 KiB were enough).
 inline constexpr std::size_t script_trace_depth = 8 * 1024;
 inline constexpr std::size_t terminal_trace_depth = 32 * 1024;
 
