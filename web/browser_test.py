@@ -782,7 +782,8 @@ class page(unittest.TestCase):
 
     def test_a_root_entry_composed_by_an_input_method_leaves_no_text_in_the_page(self):
         self.expect(FIRST_SCREEN)
-        # How a keyboard that composes words ends each composition.
+        # How a keyboard that composes words ends each composition: what it
+        # composes in turn, and what it commits (None: nothing).
         cases = {
             "committed": ([COMPOSED[:5], COMPOSED], COMPOSED),
             "cancelled": ([COMPOSED[:5], COMPOSED, ""], None),
@@ -801,6 +802,8 @@ class page(unittest.TestCase):
                 else:
                     self.commit(committed)
                     self.assertTrue(self.wait_for(lambda: self.line_length() == len(committed)))
+                    # Taken, and so gone from the page before Enter too.
+                    self.assert_no_text_of_the_page_holds(COMPOSED)
                     self.type(Keys.ENTER)
                     self.expect(REFUSAL + ROOT_PROMPT)
                     self.assert_no_text_of_the_page_holds(COMPOSED)
@@ -808,6 +811,35 @@ class page(unittest.TestCase):
                     self.expect(PARTING + PROMPT)
                 self.assert_no_text_of_the_page_holds(COMPOSED)
         self.assertEqual(self.scan_memory(COMPOSED[:-1]), [])
+
+    def test_a_composition_at_the_hidden_prompt_leaves_no_text_however_it_ends(self):
+        self.expect(FIRST_SCREEN)
+        # A keyboard that ends a composition it gives up with no word at all,
+        # without first emptying it (Chromium empties it first).
+        with self.subTest("ended_without_emptying_it"):
+            self.type("root" + Keys.ENTER)
+            self.expect("root\n" + ROOT_PROMPT)
+            self.browser.execute_script("""
+                const field = document.querySelector(".xterm-helper-textarea");
+                field.dispatchEvent(new CompositionEvent("compositionstart", {data: ""}));
+                field.dispatchEvent(new CompositionEvent("compositionupdate", {data: arguments[0]}));
+                field.dispatchEvent(new CompositionEvent("compositionend", {data: ""}));
+            """, COMPOSED)
+            self.assert_no_text_of_the_page_holds(COMPOSED)
+            self.type("q" + Keys.ENTER)
+            self.expect(PARTING + PROMPT)
+        # Ctrl-C ends the run while a word is still being composed: typing
+        # shows again, and the word is not shown with it.
+        with self.subTest("program_stopped_while_composing"):
+            self.type("root" + Keys.ENTER)
+            self.expect("root\n" + ROOT_PROMPT)
+            self.compose(COMPOSED)
+            self.browser.execute_script("document.getElementById('ctrl-c').click()")
+            self.expect(self.notice(STOPPED))
+            self.assert_no_text_of_the_page_holds(COMPOSED)
+            self.type(Keys.ENTER)
+            self.expect(FIRST_SCREEN)
+            self.assert_no_text_of_the_page_holds(COMPOSED)
 
     def assert_long_line_typed_with_resizes(self, keys_between_resizes):
         """LONG_LINE typed at the command prompt, the window's width changed
