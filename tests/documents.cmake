@@ -54,3 +54,11 @@ function(project_version out)
   endif()
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
+
+# Runs the check that CHECK names: the function check_CHECK of the script.
+macro(run_check)
+  if(NOT COMMAND check_${CHECK})
+    message(FATAL_ERROR "no check '${CHECK}'")
+  endif()
+  cmake_language(CALL check_${CHECK})
+endmacro()

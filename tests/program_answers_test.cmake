@@ -124,7 +124,4 @@ function(check_banner_shows_the_project_version)
   endif()
 endfunction()
 
-if(NOT COMMAND check_${CHECK})
-  message(FATAL_ERROR "no check '${CHECK}'")
-endif()
-cmake_language(CALL check_${CHECK})
+run_check()
