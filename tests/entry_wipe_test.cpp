@@ -28,18 +28,6 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
-constexpr const char* too_much_to_scan =
-    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
-    "clang builds scan the program's memory";
-
-// Under qemu-user the process scanned is the emulator. A 32-bit program's
-// memory is told apart from the emulator's (process_probe.cpp); a 64-bit
-// one's is not.
-#ifdef POBBLEWICK_UNDER_EMULATOR
-constexpr bool under_64_bit_emulator = sizeof(void*) == 8;
-#else
-constexpr bool under_64_bit_emulator = false;
-#endif
 constexpr const char* emulator_scanned =
     "under qemu-user the process scanned is the emulator, and a 64-bit program's memory lies "
     "among the emulator's own, which holds the emulated processor's registers that no native "

@@ -9,6 +9,21 @@
 
 #include <sys/types.h>
 
+// Why a test skips a scan of the program's memory: AddressSanitizer's shadow
+// memory is too much to scan.
+inline constexpr const char* too_much_to_scan =
+    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
+    "clang builds scan the program's memory";
+
+// Under qemu-user the process scanned is the emulator. A 32-bit program's
+// memory is told apart from the emulator's (process_probe.cpp); a 64-bit
+// one's is not, but for its stack (run_found_on_stack).
+#ifdef POBBLEWICK_UNDER_EMULATOR
+inline constexpr bool under_64_bit_emulator = sizeof(void*) == 8;
+#else
+inline constexpr bool under_64_bit_emulator = false;
+#endif
+
 // Checks condition until it holds, for a generous while at most; returns
 // whether it does.
 bool eventually(const std::function<bool()>& condition);

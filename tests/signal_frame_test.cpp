@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <tuple>
 
-#include <csignal>
 #include <sys/ioctl.h>
 
 #include "distinctive_entry.h"
@@ -27,19 +28,8 @@ namespace {
 const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
-constexpr const char* too_much_to_scan =
-    "AddressSanitizer maps terabytes of shadow memory, too much to scan; the release and "
-    "clang builds scan the program's memory";
-
-// Under qemu-user the process scanned is the emulator. A 32-bit program's
-// memory is told apart from the emulator's (process_probe.cpp); of a 64-bit
-// one, which lies among the emulator's own, only the stack is scanned, found
-// by an entry of its environment.
-#ifdef POBBLEWICK_UNDER_EMULATOR
-constexpr bool under_64_bit_emulator = sizeof(void*) == 8;
-#else
-constexpr bool under_64_bit_emulator = false;
-#endif
+// A 64-bit program's stack under qemu-user is found by this entry of its
+// environment.
 constexpr const char* stack_mark_name = "POBBLEWICK_TEST_STACK";
 constexpr const char* stack_mark = "POBBLEWICK_TEST_STACK=the program's own";
 
@@ -90,6 +80,17 @@ template <typename Check> void stop_and_continue(terminal_session& session, Chec
     ASSERT_TRUE(echo_becomes(session, false));
 }
 
+// Gives the prompt up: nothing of the entry is left then, and the program ends
+// as it should.
+void give_up_and_leave(terminal_session& session, const std::string& entry)
+{
+    type_keys(session, "q\r");
+    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
+    ASSERT_TRUE(waiting(session));
+    EXPECT_EQ(run_found(session.program, entry), "") << "once given up";
+    EXPECT_TRUE(leaves_with_status_0(session));
+}
+
 using refused_case = std::tuple<std::size_t, binding>;
 
 class stopped_after_a_refusal : public testing::TestWithParam<refused_case> {};
@@ -110,21 +111,16 @@ TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory)
     // At a terminal only root may look into the program before it leaves the
     // prompt, which makes it not dumpable.
     const bool readable = can_read_memory(session.program);
-    stop_and_continue(session, [&] {
+    ASSERT_NO_FATAL_FAILURE(stop_and_continue(session, [&] {
         if (readable) {
             EXPECT_EQ(run_found(session.program, entry), "") << "while stopped";
         }
-    });
+    }));
     ASSERT_TRUE(waiting(session));
     if (readable) {
         EXPECT_EQ(run_found(session.program, entry), "") << "once continued";
     }
-
-    type_keys(session, "q\r");
-    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
-    ASSERT_TRUE(waiting(session));
-    EXPECT_EQ(run_found(session.program, entry), "") << "once given up";
-    EXPECT_TRUE(leaves_with_status_0(session));
+    give_up_and_leave(session, entry);
 }
 
 std::string name_of_refused_case(const testing::TestParamInfo<refused_case>& info)
@@ -174,7 +170,7 @@ TEST_P(stopped_halfway_through_an_entry, leaves_no_run_of_it_in_memory_once_it_i
     unsetenv("QEMU_CPU");
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     ASSERT_TRUE(typed_and_taken(session, entry.substr(0, half) + "\x04"));
-    stop_and_continue(session, [] {});
+    ASSERT_NO_FATAL_FAILURE(stop_and_continue(session, [] {}));
     type_keys(session, entry.substr(half) + "\r");
     EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt)),
               on_screen(refusal + root_prompt));
@@ -182,12 +178,7 @@ TEST_P(stopped_halfway_through_an_entry, leaves_no_run_of_it_in_memory_once_it_i
     if (can_read_memory(session.program)) {
         EXPECT_EQ(run_found(session.program, entry), "") << "once refused";
     }
-
-    type_keys(session, "q\r");
-    EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
-    ASSERT_TRUE(waiting(session));
-    EXPECT_EQ(run_found(session.program, entry), "") << "once given up";
-    EXPECT_TRUE(leaves_with_status_0(session));
+    give_up_and_leave(session, entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -44,6 +44,8 @@ std::string pattern_run_in(const unsigned char* bytes, std::size_t size)
     return {};
 }
 
+// The registers are listed here again, not taken from the code's lists, so
+// that one the code leaves out is still looked at.
 #define EACH_OF_16(instruction)                                                                    \
     instruction(0) instruction(1) instruction(2) instruction(3) instruction(4) instruction(5)      \
         instruction(6) instruction(7) instruction(8) instruction(9) instruction(10)                \
