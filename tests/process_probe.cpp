@@ -38,6 +38,7 @@ struct region {
     std::uint64_t start;
     std::uint64_t end;
     std::string name; // as /proc/PID/maps gives it: a path, [stack], [heap] or none
+    bool executable;
 };
 
 // Under qemu-user the process is the emulator. It puts a 32-bit program's
@@ -68,6 +69,7 @@ std::vector<region> all_writable_regions(pid_t pid)
         fields >> std::hex >> r.start >> dash >> r.end >> permissions >> offset >> device >> inode;
         fields >> std::ws;
         std::getline(fields, r.name);
+        r.executable = permissions.size() >= 3 && permissions[2] == 'x';
         if (permissions.size() >= 2 && permissions[0] == 'r' && permissions[1] == 'w')
             regions.push_back(r);
     }
@@ -179,7 +181,8 @@ std::vector<std::string> program_stack(pid_t pid, [[maybe_unused]] std::string_v
         return contents;
     for (const region& r : all_writable_regions(pid)) {
 #ifdef POBBLEWICK_UNDER_EMULATOR
-        if (r.name == "[stack]" || r.name == "[heap]")
+        // The emulator's own, its code for the program among them.
+        if (r.name == "[stack]" || r.name == "[heap]" || r.executable)
             continue;
         std::string bytes = contents_of(memory, r);
         if (bytes.find(entry) != std::string::npos)
