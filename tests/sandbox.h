@@ -5,8 +5,8 @@
 
 // For terminal_start::in_child, just before the program starts: each installs
 // its filter, or ends the child with status 125 if it cannot.
-void refuse_the_core_limit();              // setrlimit and prlimit64
-void refuse_dumpability();                 // prctl(PR_SET_DUMPABLE, ...)
+void refuse_the_core_limit(); // setrlimit and prlimit64
+void refuse_dumpability();    // prctl(PR_SET_DUMPABLE, ...)
 void refuse_the_core_limit_and_dumpability();
 
 // Whether a filter can be installed here at all: not under qemu-user, which
