@@ -246,7 +246,8 @@ TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hid
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     kill(session.child, SIGTSTP);
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    // Asleep as it was before the stop is no sign that it has been handled.
+    ASSERT_TRUE(eventually([&] { return is_asleep_with_no_signal_pending(session.program); }));
     EXPECT_FALSE(echo_is_on(session));
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
