@@ -107,10 +107,13 @@ wine_dialogue start_under_wine()
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
-        setenv("WINEDEBUG", "-all", 1);
-        // setarch -R: see windows/run_under_wine.sh. Both it and Wine's loader
-        // run the program in the process they are started in.
-        const char* const command[] = {POBBLEWICK_SETARCH, "-R", POBBLEWICK_WINE, POBBLEWICK_EXE,
+        // In the process started here: see windows/run_under_wine.sh.
+        const char* const command[] = {"/bin/sh",
+                                       POBBLEWICK_RUN_UNDER_WINE,
+                                       "--in-this-process",
+                                       POBBLEWICK_WINE_FOLDER,
+                                       POBBLEWICK_WINE,
+                                       POBBLEWICK_EXE,
                                        nullptr};
         execv(command[0], const_cast<char* const*>(command));
         _exit(127);
