@@ -55,28 +55,33 @@ def windows_path(path):
     return "Z:" + path
 
 
+# Where the program's standard input comes from: the console; a pipe that
+# stays open, which the test writes into; a pipe from a program started at
+# the console with it (sleep), which Ctrl-C ends as well.
+CONSOLE, PIPE, PIPE_FROM_THE_CONSOLE = "console", "pipe", "pipe from the console"
+
+
 class console:
     """A program under the keeper at a console of Wine's in a pane of 80 by
-    24, on a tmux server of its own; its standard input the console, or a
-    pipe that stays open."""
+    24, on a tmux server of its own."""
 
-    def __init__(self, setup, program, input_from_pipe=False):
+    def __init__(self, setup, program, input_from=CONSOLE):
         self.tmux = [setup.tmux, "-S", os.path.join(setup.folder, "tmux"),
                      "-f", os.path.join(setup.folder, "conf")]
         self.report = os.path.join(setup.folder, "report")
         self.pipe = None
-        redirect = ""
-        if input_from_pipe:
-            fifo = os.path.join(setup.folder, "input")
+        fifo = os.path.join(setup.folder, "input")
+        # Ctrl-Z reaches Wine's console as the key it is at a Windows console,
+        # rather than stopping Wine as the terminal's suspend character.
+        run = {CONSOLE: 'exec "$@"', PIPE: 'exec "$@" <"$fifo"',
+               PIPE_FROM_THE_CONSOLE: 'sleep 120 | "$@"'}[input_from]
+        script = f"stty susp undef && fifo=$1 && shift && {run}"
+        if input_from == PIPE:
             os.mkfifo(fifo)
             # Held open for reading and writing, so that the program's end
             # of it opens at once and never sees the input end.
             self.pipe = os.open(fifo, os.O_RDWR)
-            redirect = ' <"$fifo"'
-        # Ctrl-Z reaches Wine's console as the key it is at a Windows console,
-        # rather than stopping Wine as the terminal's suspend character.
-        script = f'stty susp undef && fifo=$1 && shift && exec "$@"{redirect}'
-        command = ["sh", "-c", script, "sh", fifo if input_from_pipe else "",
+        command = ["sh", "-c", script, "sh", fifo,
                    *setup.wine, setup.keeper, windows_path(self.report), *program]
         self.tell("new-session", "-d", "-s", "console", "-x", "80", "-y", "24", *command)
 
@@ -207,10 +212,10 @@ def hidden_entry_and_give_up(setup):
     check_end(session, 0, FAREWELL)
 
 
-def to_the_root_prompt(session, input_from_pipe):
+def to_the_root_prompt(session, input_from):
     """Enters root, typed at the console or written into the pipe; returns
     whether the root prompt came."""
-    if input_from_pipe:
+    if input_from == PIPE:
         session.send("root\n")
     else:
         session.type("root")
@@ -218,18 +223,19 @@ def to_the_root_prompt(session, input_from_pipe):
     return wait_until(session, ends_with(ROOT_PROMPT), "root prompt")
 
 
-def ctrl_c(setup, at_root_prompt, input_from_pipe):
+def ctrl_c(setup, at_root_prompt, input_from):
     """Ctrl-C ends the program with the status that tells a script it was
-    interrupted, whether the program reads the console or a pipe, and leaves
-    the console's mode as it was: at the root prompt with input from the
-    console, the program's handler puts back the echo it took."""
-    session = setup.start([windows_path(setup.program)], input_from_pipe)
+    interrupted, whether the program reads the console or a pipe, even one
+    whose writer the same Ctrl-C ends, and leaves the console's mode as it
+    was: at the root prompt with input from the console, the program's
+    handler puts back the echo it took."""
+    session = setup.start([windows_path(setup.program)], input_from)
     # The prompt comes once the program is ready for the next line: its
     # control handler is there from the start, and at the root prompt the
     # console's echo is off before the prompt is written.
     if not wait_until(session, ends_with(PROMPT), "first prompt"):
         return
-    if at_root_prompt and not to_the_root_prompt(session, input_from_pipe):
+    if at_root_prompt and not to_the_root_prompt(session, input_from):
         return
     session.press("C-c")
     check_end(session, STATUS_CONTROL_C_EXIT, ROOT_PROMPT if at_root_prompt else PROMPT, "^C")
@@ -251,7 +257,7 @@ def ctrl_z(setup, at_root_prompt):
         return
     last_shown = PROMPT
     if at_root_prompt:
-        if not to_the_root_prompt(session, False):
+        if not to_the_root_prompt(session, CONSOLE):
             return
         last_shown = ROOT_PROMPT
     session.press("C-z")
@@ -277,13 +283,15 @@ def console_event(setup, event):
 CASES = {
     "hidden_entry_shows_again_after_giving_up": hidden_entry_and_give_up,
     "ctrl_c_at_the_command_prompt_ends_with_status_control_c_exit":
-        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from_pipe=False),
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=CONSOLE),
     "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit_and_the_echo_back":
-        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from_pipe=False),
+        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from=CONSOLE),
     "ctrl_c_at_the_command_prompt_with_input_from_a_pipe_ends_with_status_control_c_exit":
-        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from_pipe=True),
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=PIPE),
     "ctrl_c_at_the_root_prompt_with_input_from_a_pipe_ends_with_status_control_c_exit":
-        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from_pipe=True),
+        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from=PIPE),
+    "ctrl_c_that_also_ends_the_writer_of_its_input_pipe_ends_with_status_control_c_exit":
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=PIPE_FROM_THE_CONSOLE),
     "ctrl_z_at_the_start_of_a_line_at_the_command_prompt_ends_the_input":
         lambda setup: ctrl_z(setup, at_root_prompt=False),
     "ctrl_z_at_the_start_of_a_line_at_the_root_prompt_ends_the_input_with_the_echo_back":
@@ -311,8 +319,8 @@ class test_setup:
             conf.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
         self.session = None
 
-    def start(self, program, input_from_pipe=False):
-        self.session = console(self, program, input_from_pipe)
+    def start(self, program, input_from=CONSOLE):
+        self.session = console(self, program, input_from)
         return self.session
 
     def close(self):

@@ -156,16 +156,37 @@ bool is_lost_reader(DWORD error)
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-// After a read cut short by Ctrl-C or Ctrl-Break: waits while the control
-// handler may still be on its way, and for as long as it runs. Its thread can
+// Waits while the control handler may still be on its way, for patience_ms,
+// and for as long as it runs: it ends the program.
+void wait_while_the_handler_may_come(DWORD patience_ms)
+{
+    constexpr DWORD step_ms = 20;
+    for (DWORD waited = 0; waited < patience_ms || console.ending; waited += step_ms)
+        Sleep(step_ms);
+}
+
+// After a read cut short by Ctrl-C or Ctrl-Break. The handler's thread can
 // start late on a busy machine, and a read made again before it has put the
 // console's mode back keeps the console from changing it: Wine's console then
 // never ends the read, nor the handler's change, and the program hangs.
 void wait_for_the_handler()
 {
-    constexpr DWORD step_ms = 20, patience_ms = 2000;
-    for (DWORD waited = 0; waited < patience_ms || console.ending; waited += step_ms)
-        Sleep(step_ms);
+    wait_while_the_handler_may_come(2000);
+}
+
+// At the end of a pipe, at a console: the Ctrl-C that ends the program may
+// have ended the one writing into the pipe too (both started at the console,
+// as `producer | pobblewick`), and the end of input, which would end this one
+// with status 0, comes before the control handler, on a thread of its own,
+// has begun. Under Wine, with `sleep 60 |`, that was so in 14 of 15 tries, and
+// on two cores busy with two other loops the handler began at most 7 ms after
+// the end (40 tries): 100 ms is ample, and only a pipe's end at a console
+// waits. A file's end is never a Ctrl-C's doing.
+void wait_for_a_ctrl_c_that_ended_the_writer(HANDLE input)
+{
+    DWORD process;
+    if (GetFileType(input) == FILE_TYPE_PIPE && GetConsoleProcessList(&process, 1) > 0)
+        wait_while_the_handler_may_come(100);
 }
 
 // One read of the console: a line, in line input mode. Ctrl-C or Ctrl-Break
@@ -189,9 +210,13 @@ std::size_t read_file(HANDLE input, char* buffer, std::size_t size)
 {
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
     DWORD got = 0;
-    if (!ReadFile(input, buffer, wanted, &got, nullptr))
-        return 0; // the end, unreadable or invalid: never a retry
-    return ends_input(std::string_view(buffer, got), false) ? 0 : got;
+    // The end, unreadable or invalid: never a retry.
+    bool read = ReadFile(input, buffer, wanted, &got, nullptr);
+    if (!read || ends_input(std::string_view(buffer, got), false)) {
+        wait_for_a_ctrl_c_that_ended_the_writer(input);
+        return 0;
+    }
+    return got;
 }
 
 } // namespace
