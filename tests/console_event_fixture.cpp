@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include <windows.h>
+
 #include "console_events.h"
 #include "platform.h"
 

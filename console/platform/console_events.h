@@ -3,14 +3,6 @@
 // test can send (the console closed, the user logging off, a shutdown).
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 namespace platform {
 
 // Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
@@ -20,6 +12,8 @@ namespace platform {
 // that all went well); the other events are passed on (FALSE) to the next
 // handler, by default the system's, which ends the process as it ends any
 // console program. An event the process ignores never reaches the handler.
-BOOL WINAPI on_console_event(DWORD event);
+// Declared as BOOL WINAPI on_console_event(DWORD), in the types those stand
+// for, so that this header needs no windows.h.
+int __stdcall on_console_event(unsigned long event);
 
 } // namespace platform
