@@ -35,6 +35,10 @@ bool is_asleep(pid_t pid);
 // be told: a read that waits and then gets its bytes counts once.
 std::uint64_t sleeps_of(pid_t pid);
 
+// Whether the process sleeps with no signal left to deliver to it: every
+// signal sent to it before has been handled, and it waits again.
+bool is_asleep_with_no_signal_pending(pid_t pid);
+
 // Whether the process has ended (and waits to be reaped).
 bool has_ended(pid_t pid);
 
