@@ -81,10 +81,12 @@ penguins, and lets you leave once you have said you really mean it.")
 
 # The same commit gives the same package: times come from SOURCE_DATE_EPOCH,
 # the date a release archive records, or the last commit's date, for every
-# entry, and the folders in it have one mode whatever the umask.
+# entry, and the folders in it, and the .deb's own members, have one mode
+# whatever the umask.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake
                             ${PROJECT_SOURCE_DIR}/packaging/staged_times.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/ar_member_modes.cmake)
 set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_POBBLEWICK_GZIP ${GZIP_PROGRAM})
 
