@@ -9,8 +9,9 @@
 // form (the program's input buffer found by dynamic_cast and showing its bytes
 // through public members, texts written with sputn) took 65 ns of CPU per
 // command on bench/run.py's script of a million commands to /dev/null, where
-// these take 47 (medians of five rounds on the same machine; the rounds'
-// medians within 64-67 and 46-48 ms).
+// these took 47 (on 2027-01-02, both builds measured on the same quiet
+// machine: medians of five rounds, the rounds' medians within 64-67 and
+// 46-48 ms; doc/performance.md has today's figure for the whole program).
 #pragma once
 
 #include <cstddef>

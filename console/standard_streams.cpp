@@ -92,8 +92,9 @@ int run_on_standard_streams(int (*dialogue)())
 
 // The exact type rather than dynamic_cast, for speed: hidden typing asks this
 // several times for every root prompt of a script, and the benchmark's script
-// of a million commands to /dev/null (bench/run.py, five rounds on the same
-// machine) takes 47.4 ns of CPU per command with dynamic_cast, 43.5 with this.
+// of a million commands to /dev/null (bench/run.py, five rounds, both builds
+// on the same machine on 2027-01-02) took 47.4 ns of CPU per command with
+// dynamic_cast, 43.5 with this.
 // The program derives nothing from input_buffer.
 input_buffer* program_input()
 {
