@@ -104,6 +104,22 @@ function(dialogue_session session prefix)
   endforeach()
 endfunction()
 
+# Sets words_out to the command words of fixed_answers, in its order, and
+# for each word W, W_text to the text it writes, in hexadecimal.
+function(dialogue_fixed_answers words_out)
+  file(STRINGS ${DIALOGUE_DIR}/fixed_answers lines)
+  set(words "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ \t#]+)[ \t]+(.*)$")
+      set(word ${CMAKE_MATCH_1})
+      dialogue_words_hex("${CMAKE_MATCH_2}" hex)
+      list(APPEND words ${word})
+      set(${word}_text ${hex} PARENT_SCOPE)
+    endif()
+  endforeach()
+  set(${words_out} "${words}" PARENT_SCOPE)
+endfunction()
+
 # Sets out to the bytes that hex stands for. A CMake string holds no NUL.
 function(bytes_of_hex hex out)
   set(bytes "")
@@ -259,14 +275,10 @@ struct fixed_answer {
 
 inline const fixed_answer fixed_answers[] = {
 ")
-  file(STRINGS ${DIALOGUE_DIR}/fixed_answers lines)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ \t#]+)[ \t]+(.*)$")
-      set(word ${CMAKE_MATCH_1})
-      dialogue_words_hex("${CMAKE_MATCH_2}" hex)
-      cxx_bytes("${hex}" text)
-      string(APPEND code "    {\"${word}\", ${text}},\n")
-    endif()
+  dialogue_fixed_answers(words)
+  foreach(word IN LISTS words)
+    cxx_bytes("${${word}_text}" text)
+    string(APPEND code "    {\"${word}\", ${text}},\n")
   endforeach()
   string(APPEND code "};\n")
   set(${out} "${code}" PARENT_SCOPE)

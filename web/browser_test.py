@@ -8,8 +8,9 @@ terminal's whole buffer, scrollback included.
 Needs Debian's chromium, chromium-driver and python3-selenium; run it with
 Debian's own interpreter, which is the one that has selenium. Saves
 screenshots of the page in a wide window after the dialogue (dialogue.png), in
-a 600-pixel window (narrow.png) and on a phone (phone.png), and the time from
-loading the page to the first screen, in ARTEFACT_FOLDER.
+a 600-pixel window (narrow.png), in a laptop's window of 1366 by 768 pixels
+(laptop.png) and on a phone (phone.png), and the time from loading the page to
+the first screen, in ARTEFACT_FOLDER.
 """
 
 import base64
@@ -19,6 +20,7 @@ import os
 import shutil
 import sys
 import tempfile
+import textwrap
 import threading
 import time
 import unittest
@@ -52,7 +54,7 @@ WELL_ROUNDED = dialogue.text("reply_yes_yes_yes")
 LEAVE_QUESTION = dialogue.text("leave_question")
 FAREWELL = dialogue.text("farewell")
 INVALID = dialogue.text("invalid_command")
-# The page's own lines.
+# The page's own lines, notices that the terminal's width breaks at spaces.
 ENDED = "[Pobblewick has ended with status 0. Press Enter to start it again.]\n"
 STOPPED = "[Pobblewick was stopped by Ctrl-C. Press Enter to start it again.]\n"
 
@@ -74,7 +76,17 @@ def entry_of(length):
     return (f"Entry{length:03}" + "-Platypus-Lamington-Bunyip-Galah" * 7)[:length]
 
 
+# Composed with an input method at the root prompt, as a phone's keyboard does.
+COMPOSED = "Bilby-Composed-Quandong-9021"
+
+# A line at the command prompt of 300 characters, each place in it its own;
+# three Backspaces leave a long word and "help", which the program answers.
+LONG_LINE = "".join(f"{i:03}-" for i in range(73)) + " helpxyz"
+
 WIDE_WINDOW = (1000, 900)
+NARROW_WIDTH = 390
+# The windows of laptops, in which the whole page fits at load.
+LAPTOP_WINDOWS = ((1366, 768), (1280, 800), (1000, 760))
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 
 # The whole buffer as lines of text, a wrapped line joined to the one before.
@@ -143,6 +155,7 @@ return {
     room_right: room.right,
     box_top: box.top,
     keys_bottom: keys.bottom,
+    page_height: document.body.getBoundingClientRect().bottom + window.scrollY,
 };
 """
 
@@ -158,6 +171,53 @@ for (let i = 0; i < buffer.length; i++)
     }
 return 0;
 """
+
+# Every text of the page: its text nodes, its attributes, the values of its fields.
+PAGE_TEXTS = """
+const texts = [];
+const walker = document.createTreeWalker(document, NodeFilter.SHOW_TEXT);
+while (walker.nextNode())
+    texts.push(walker.currentNode.nodeValue);
+for (const element of document.querySelectorAll("*")) {
+    for (const attribute of element.attributes)
+        texts.push(attribute.value);
+    if (typeof element.value === "string")
+        texts.push(element.value);
+}
+return texts;
+"""
+
+# Where the page stands in the window, and how tall it is.
+PAGE_IN_WINDOW = """
+const heading = document.querySelector("h1").getBoundingClientRect();
+const keys = document.getElementById("keys").getBoundingClientRect();
+return {
+    scroll_y: window.scrollY,
+    inner_height: window.innerHeight,
+    scroll_height: document.documentElement.scrollHeight,
+    heading_top: heading.top,
+    keys_bottom: keys.bottom,
+};
+"""
+
+# The rows of the terminal's buffer as drawn, wrapped ones apart.
+ROWS = """
+const buffer = window.pobblewick_page.terminal.buffer.active;
+const rows = [];
+for (let i = 0; i < buffer.length; i++)
+    rows.push(buffer.getLine(i).translateToString(true));
+return rows;
+"""
+
+# A condition for a breakpoint where Asyncify gives a save area back, which
+# records how many of the area's bytes past its header are not zero then,
+# and never stops there.
+SAVE_AREA_CONDITION = """(
+    window.save_areas_given_back = window.save_areas_given_back || [],
+    window.save_areas_given_back.push(
+        HEAPU8.subarray(Asyncify.currData + 12, HEAP32[(Asyncify.currData + 4) >> 2])
+            .reduce((count, byte) => count + (byte !== 0 ? 1 : 0), 0)),
+    false)"""
 
 PASTE = """
 const data = new DataTransfer();
@@ -186,7 +246,14 @@ class page(unittest.TestCase):
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
 
-        cls.profile = tempfile.mkdtemp(prefix="pobblewick-chromium-")
+        # Chromium's profile, and a HOME of its own for what it keeps beside
+        # it (~/.pki, ~/.cache, ~/.config), all in the artefacts' folder.
+        cls.profile = tempfile.mkdtemp(prefix="chromium-", dir=ARTEFACTS)
+        home = os.path.join(cls.profile, "home")
+        os.mkdir(home)
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                           XDG_DATA_HOME=os.path.join(home, ".local", "share"))
         options = Options()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         # This machine may have no network beyond loopback: nothing in the
@@ -194,12 +261,13 @@ class page(unittest.TestCase):
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--window-size={},{}".format(*WIDE_WINDOW),
-                     f"--user-data-dir={cls.profile}"):
+                     f"--user-data-dir={os.path.join(cls.profile, 'profile')}"):
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
         driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        cls.browser = webdriver.Chrome(service=Service(executable_path=driver), options=options)
+        cls.browser = webdriver.Chrome(service=Service(executable_path=driver, env=environment),
+                                       options=options)
 
     @classmethod
     def tearDownClass(cls):
@@ -247,13 +315,48 @@ class page(unittest.TestCase):
         room = layout["room_right"] - layout["box_right"]
         self.assertTrue(20 <= layout["cols"] <= 100, layout)
         self.assertTrue(layout["cols"] == 100 or 0 <= room < layout["cell_width"], layout)
-        # The terminal and the keys below it fit the visible height, and one
-        # row more would not.
-        height = layout["keys_bottom"] - layout["box_top"]
         self.assertTrue(10 <= layout["rows"] <= 30, layout)
-        self.assertTrue(layout["rows"] == 10 or height <= layout["visible_height"], layout)
-        self.assertTrue(layout["rows"] == 30 or
-                        height + layout["cell_height"] > layout["visible_height"], layout)
+        visible, cell = layout["visible_height"], layout["cell_height"]
+        # The whole page fits the visible height, and one row more would not;
+        # or not even the fewest rows leave room for all of it, and then the
+        # terminal and the keys below it fit, and one row more would not.
+        page = layout["page_height"]
+        if page - (layout["rows"] - 10) * cell <= visible:
+            self.assertLessEqual(page, visible, layout)
+            self.assertTrue(layout["rows"] == 30 or page + cell > visible, layout)
+        else:
+            height = layout["keys_bottom"] - layout["box_top"]
+            self.assertTrue(layout["rows"] == 10 or height <= visible, layout)
+            self.assertTrue(layout["rows"] == 30 or height + cell > visible, layout)
+
+    def notice(self, text):
+        """A notice of the page as the terminal shows it, broken at spaces
+        into lines of the terminal's width."""
+        cols = self.browser.execute_script("return window.pobblewick_page.terminal.cols")
+        lines = textwrap.wrap(text.rstrip("\n"), cols, break_long_words=False,
+                              break_on_hyphens=False)
+        return "\n".join(lines) + "\n"
+
+    def page_texts(self):
+        return self.browser.execute_script(PAGE_TEXTS)
+
+    def assert_no_text_of_the_page_holds(self, entry):
+        """No text node, attribute or field of the page holds 8 bytes of it."""
+        windows = {entry[start:start + 8] for start in range(len(entry) - 7)}
+        holding = [text for text in self.page_texts() if any(part in text for part in windows)]
+        self.assertEqual(holding, [])
+
+    def compose(self, text):
+        """An input method's word being composed, as a phone's keyboard shows it."""
+        self.browser.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": text, "selectionStart": len(text), "selectionEnd": len(text)})
+
+    def commit(self, text):
+        """The input method hands the word over."""
+        self.browser.execute_cdp_cmd("Input.insertText", {"text": text})
+
+    def line_length(self):
+        return self.browser.execute_script("return window.pobblewick_page.run.length")
 
     def save_phone_screenshot(self, name):
         """The phone's screen in CSS pixels: a third of the device's, and small."""
@@ -365,7 +468,7 @@ class page(unittest.TestCase):
         self.expect("quit\n" + LEAVE_QUESTION)
         self.type("y" + Keys.ENTER)
         # The farewell ends without a line feed: the page's line starts a new one.
-        self.expect("y\n" + FAREWELL + "\n" + ENDED)
+        self.expect("y\n" + FAREWELL + "\n" + self.notice(ENDED))
         self.assertNotIn(SECRET, self.screen())
         self.assert_terminal_fits(self.layout())
         self.browser.save_screenshot(os.path.join(ARTEFACTS, "dialogue.png"))
@@ -377,14 +480,29 @@ class page(unittest.TestCase):
         self.save_phone_screenshot("phone.png")
         # Ctrl-D at the start of a line: the end of input.
         self.tap("ctrl-d")
-        self.expect("\n" + ENDED)
+        self.expect("\n" + self.notice(ENDED))
         self.assert_focus_in_terminal()
         self.type(Keys.ENTER)
         self.expect(FIRST_SCREEN)
         # Ctrl-C, with nothing selected, stops the program.
         self.tap("ctrl-c")
-        self.expect("^C\n" + STOPPED)
+        self.expect("^C\n" + self.notice(STOPPED))
         self.assert_focus_in_terminal()
+
+    def test_on_a_phone_the_page_breaks_its_own_notice_at_spaces(self):
+        self.emulate_phone()
+        self.load()
+        self.expect(FIRST_SCREEN)
+        self.ctrl("d")
+        self.expect("\n" + self.notice(ENDED))
+        cols = self.browser.execute_script("return window.pobblewick_page.terminal.cols")
+        self.assertLess(cols, len(ENDED.strip()))
+        rows = self.browser.execute_script(ROWS)
+        first = next(i for i, row in enumerate(rows) if row.startswith(ENDED[:12]))
+        notice_rows = rows[first:first + len(self.notice(ENDED).splitlines())]
+        # Whole words on every row, none longer than the terminal is wide.
+        self.assertEqual(" ".join(notice_rows), ENDED.strip())
+        self.assertTrue(all(len(row) <= cols for row in notice_rows), notice_rows)
 
     def test_on_a_phone_the_page_is_as_wide_as_the_device_and_the_terminal_fits_and_reflows(self):
         self.emulate_phone()
@@ -489,7 +607,7 @@ class page(unittest.TestCase):
         self.expect(FIRST_SCREEN)
         self.ctrl("d")
         # The program's own line feed at the end of input, then the page's line.
-        self.expect("\n" + ENDED)
+        self.expect("\n" + self.notice(ENDED))
         self.type(Keys.ENTER)
         self.expect(FIRST_SCREEN)
         self.type("calc" + Keys.ENTER)
@@ -531,7 +649,7 @@ class page(unittest.TestCase):
         # entry when the on-screen Ctrl-C ends it.
         self.browser.execute_script(PASTE + "document.getElementById('ctrl-c').click();",
                                     f"{SECRET}\n{SECRET}\n")
-        self.expect(STOPPED)
+        self.expect(self.notice(STOPPED))
         self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
 
     def test_a_line_of_4096_bytes_keeps_its_line_feed(self):
@@ -565,7 +683,7 @@ class page(unittest.TestCase):
         key = self.browser.find_element(By.ID, "ctrl-d")
         self.browser.execute_script("arguments[0].focus()", key)
         key.send_keys(Keys.ENTER)
-        self.expect("\n" + ENDED)
+        self.expect("\n" + self.notice(ENDED))
         self.assert_focus_in_terminal()
         ActionChains(self.browser).send_keys(Keys.ENTER).perform()
         self.expect(FIRST_SCREEN)
@@ -592,13 +710,226 @@ class page(unittest.TestCase):
         # Backspace takes back a character and writes nothing either.
         self.type(SECRET[:6] + Keys.BACKSPACE)
         self.ctrl("c")
-        # Nothing typed at the hidden prompt is echoed, not even the ^C.
-        self.expect(STOPPED)
+        # Nothing typed at the hidden prompt is echoed, not even the ^C, and
+        # what was half typed is zeroed.
+        self.expect(self.notice(STOPPED))
+        self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
         self.type(Keys.ENTER)
         self.expect(FIRST_SCREEN)
-        self.type("help" + Keys.ENTER)
+        # In the new run, typing shows again: a word being composed too.
+        self.compose("hel")
+        self.assertNotEqual(self.browser.execute_script(
+            "return getComputedStyle(document.querySelector('.composition-view')).display"),
+            "none")
+        self.commit("help")
+        self.type(Keys.ENTER)
         self.expect("help\n" + COMMAND_LIST + PROMPT)
         self.assertNotIn(SECRET[:6], self.screen())
+
+    def test_keys_at_the_hidden_prompt_edit_the_entry_as_at_the_command_prompt(self):
+        self.expect(FIRST_SCREEN)
+        cases = {
+            "backspace_takes_back_a_character": ("qx" + Keys.BACKSPACE, PARTING + PROMPT),
+            "tab_separates_words": ("one" + Keys.TAB + "q", REFUSAL + ROOT_PROMPT + PARTING + PROMPT),
+            "rubbed_out_bytes_leave_nothing": (SECRET[:6] + Keys.BACKSPACE * 6 + "q",
+                                               PARTING + PROMPT),
+        }
+        for name, (keys, answer) in cases.items():
+            with self.subTest(name):
+                self.type("root" + Keys.ENTER)
+                self.expect("root\n" + ROOT_PROMPT)
+                self.type(keys + Keys.ENTER)
+                self.expect(answer)
+                self.assertEqual(self.browser.execute_script(NONZERO_IN_ARRAYS), 0)
+        self.assertNotIn(SECRET[:6], self.screen())
+
+    def test_arrow_keys_are_not_taken_as_text(self):
+        self.expect(FIRST_SCREEN)
+        self.type(Keys.UP + Keys.LEFT + "help" + Keys.ENTER)
+        self.expect("help\n" + COMMAND_LIST + PROMPT)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        self.type(Keys.UP + "q" + Keys.DOWN + Keys.ENTER)
+        self.expect(PARTING + PROMPT)
+
+    def test_asyncify_save_areas_hold_nothing_when_given_back(self):
+        # A breakpoint where an area is given back, with a condition that
+        # counts its bytes that are not zero and lets the page run on.
+        with open(os.path.join(SITE, "pobblewick.js"), encoding="utf-8") as script:
+            source = script.read()
+        at = source.index("_free(Asyncify.currData)")
+        line = source.count("\n", 0, at)
+        column = at - (source.rfind("\n", 0, at) + 1)
+        self.browser.execute_cdp_cmd("Debugger.enable", {})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Debugger.disable", {})
+        breakpoint = self.browser.execute_cdp_cmd("Debugger.setBreakpointByUrl", {
+            "lineNumber": line, "columnNumber": column, "urlRegex": r".*/pobblewick\.js$",
+            "condition": SAVE_AREA_CONDITION})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Debugger.removeBreakpoint",
+                        {"breakpointId": breakpoint["breakpointId"]})
+        self.load()
+        self.expect(FIRST_SCREEN)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        self.type(entry_of(200) + Keys.ENTER)
+        self.expect(REFUSAL + ROOT_PROMPT)
+        self.type("q" + Keys.ENTER)
+        self.expect(PARTING + PROMPT)
+        given_back = self.browser.execute_script("return window.save_areas_given_back")
+        # One area for each line read: root, the entry and the give-up letter.
+        self.assertGreaterEqual(len(given_back or []), 3, given_back)
+        self.assertEqual(set(given_back), {0})
+
+    def test_a_root_entry_composed_by_an_input_method_leaves_no_text_in_the_page(self):
+        self.expect(FIRST_SCREEN)
+        # How a keyboard that composes words ends each composition: what it
+        # composes in turn, and what it commits (None: nothing).
+        cases = {
+            "committed": ([COMPOSED[:5], COMPOSED], COMPOSED),
+            "cancelled": ([COMPOSED[:5], COMPOSED, ""], None),
+            "committed_after_backspace_within_it": ([COMPOSED, COMPOSED[:-1]], COMPOSED[:-1]),
+        }
+        for name, (compositions, committed) in cases.items():
+            with self.subTest(name):
+                self.type("root" + Keys.ENTER)
+                self.expect("root\n" + ROOT_PROMPT)
+                for text in compositions:
+                    self.compose(text)
+                if committed is None:
+                    # Nothing reaches the program: the next line gives up.
+                    self.type("q" + Keys.ENTER)
+                    self.expect(PARTING + PROMPT)
+                else:
+                    self.commit(committed)
+                    self.assertTrue(self.wait_for(lambda: self.line_length() == len(committed)))
+                    # Taken, and so gone from the page before Enter too.
+                    self.assert_no_text_of_the_page_holds(COMPOSED)
+                    self.type(Keys.ENTER)
+                    self.expect(REFUSAL + ROOT_PROMPT)
+                    self.assert_no_text_of_the_page_holds(COMPOSED)
+                    self.type("q" + Keys.ENTER)
+                    self.expect(PARTING + PROMPT)
+                self.assert_no_text_of_the_page_holds(COMPOSED)
+        self.assertEqual(self.scan_memory(COMPOSED[:-1]), [])
+
+    def test_a_composition_at_the_hidden_prompt_leaves_no_text_however_it_ends(self):
+        self.expect(FIRST_SCREEN)
+        # A keyboard that ends a composition it gives up with no word at all,
+        # without first emptying it (Chromium empties it first).
+        with self.subTest("ended_without_emptying_it"):
+            self.type("root" + Keys.ENTER)
+            self.expect("root\n" + ROOT_PROMPT)
+            self.browser.execute_script("""
+                const field = document.querySelector(".xterm-helper-textarea");
+                field.dispatchEvent(new CompositionEvent("compositionstart", {data: ""}));
+                field.dispatchEvent(new CompositionEvent("compositionupdate", {data: arguments[0]}));
+                field.dispatchEvent(new CompositionEvent("compositionend", {data: ""}));
+            """, COMPOSED)
+            self.assert_no_text_of_the_page_holds(COMPOSED)
+            self.type("q" + Keys.ENTER)
+            self.expect(PARTING + PROMPT)
+        # Ctrl-C ends the run while a word is still being composed: typing
+        # shows again, and the word is not shown with it.
+        with self.subTest("program_stopped_while_composing"):
+            self.type("root" + Keys.ENTER)
+            self.expect("root\n" + ROOT_PROMPT)
+            self.compose(COMPOSED)
+            self.browser.execute_script("document.getElementById('ctrl-c').click()")
+            self.expect(self.notice(STOPPED))
+            self.assert_no_text_of_the_page_holds(COMPOSED)
+            self.type(Keys.ENTER)
+            self.expect(FIRST_SCREEN)
+            self.assert_no_text_of_the_page_holds(COMPOSED)
+
+    def assert_long_line_typed_with_resizes(self, keys_between_resizes):
+        """LONG_LINE typed at the command prompt, the window's width changed
+        after the keys given, in turn narrow and wide: the line shows whole,
+        and Backspace takes back what it shows."""
+        self.addCleanup(self.browser.set_window_size, *WIDE_WINDOW)
+        self.expect(FIRST_SCREEN)
+        widths = [NARROW_WIDTH, WIDE_WINDOW[0]]
+        typed = 0
+        for count, width in zip(keys_between_resizes, widths * len(keys_between_resizes)):
+            self.type(LONG_LINE[typed:typed + count])
+            typed += count
+            self.browser.set_window_size(width, WIDE_WINDOW[1])
+        self.type(LONG_LINE[typed:])
+        self.expect(LONG_LINE)
+        self.browser.set_window_size(*WIDE_WINDOW)
+        self.type(Keys.BACKSPACE * 3)
+        self.transcript = self.transcript[:-3]
+        self.expect("")
+        self.type(Keys.ENTER)
+        self.expect("\n" + INVALID + PROMPT + COMMAND_LIST + PROMPT)
+
+    def test_a_resize_redraws_the_line_being_typed(self):
+        self.assert_long_line_typed_with_resizes([50])
+
+    def test_a_resize_every_ten_keys_redraws_the_line_being_typed(self):
+        self.assert_long_line_typed_with_resizes([10] * 29)
+
+    def test_a_resize_at_the_hidden_prompt_shows_nothing_typed(self):
+        self.addCleanup(self.browser.set_window_size, *WIDE_WINDOW)
+        self.expect(FIRST_SCREEN)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        self.type(SECRET[:10])
+        self.browser.set_window_size(NARROW_WIDTH, WIDE_WINDOW[1])
+        self.type(SECRET[10:])
+        self.expect("")
+        self.browser.set_window_size(*WIDE_WINDOW)
+        self.expect("")
+        self.type(Keys.ENTER)
+        self.expect(REFUSAL + ROOT_PROMPT)
+        self.assertNotIn(SECRET[:8], self.screen())
+
+    def test_in_a_laptop_window_the_whole_page_fits_at_load(self):
+        self.addCleanup(self.browser.set_window_size, *WIDE_WINDOW)
+        for width, height in LAPTOP_WINDOWS:
+            with self.subTest(f"{width}x{height}"):
+                self.browser.set_window_size(width, height)
+                self.load()
+                self.expect(FIRST_SCREEN)
+                page = self.browser.execute_script(PAGE_IN_WINDOW)
+                self.assertEqual(page["scroll_y"], 0, page)
+                self.assertLessEqual(page["scroll_height"], page["inner_height"], page)
+                self.assertGreaterEqual(page["heading_top"], 0, page)
+                self.assertLessEqual(page["keys_bottom"], page["inner_height"], page)
+                self.assert_terminal_fits(self.layout())
+        self.browser.set_window_size(*LAPTOP_WINDOWS[0])
+        self.load()
+        self.play_dialogue_to_the_last_prompt()
+        self.browser.save_screenshot(os.path.join(ARTEFACTS, "laptop.png"))
+
+    def test_shift_tab_leaves_the_terminal_for_the_keys_and_tab_comes_back(self):
+        self.expect(FIRST_SCREEN)
+        self.assertIn("Shift-Tab", self.browser.find_element(By.TAG_NAME, "p").text)
+        def back():
+            ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB) \
+                .key_up(Keys.SHIFT).perform()
+        focused = "return document.activeElement.id"
+        back()
+        self.assertEqual(self.browser.execute_script(focused), "ctrl-d")
+        back()
+        self.assertEqual(self.browser.execute_script(focused), "ctrl-c")
+        ActionChains(self.browser).send_keys(Keys.TAB).perform()
+        ActionChains(self.browser).send_keys(Keys.TAB).perform()
+        self.assert_focus_in_terminal()
+        # Tab in the terminal still goes to the program; the keys work from
+        # the keyboard.
+        self.type("help" + Keys.TAB + "calc" + Keys.ENTER)
+        self.expect("help   calc\n" + COMMAND_LIST + PROMPT + CALC_REFUSAL + PROMPT)
+        back()
+        ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+        self.expect("\n" + self.notice(ENDED))
+        self.assert_focus_in_terminal()
+        # At the hidden prompt too, Shift-Tab leaves.
+        self.type(Keys.ENTER)
+        self.expect(FIRST_SCREEN)
+        self.type("root" + Keys.ENTER)
+        self.expect("root\n" + ROOT_PROMPT)
+        back()
+        self.assertEqual(self.browser.execute_script(focused), "ctrl-d")
 
     def test_ctrl_c_with_text_selected_copies_it_and_the_program_goes_on(self):
         self.browser.execute_cdp_cmd("Browser.grantPermissions", {

@@ -4,9 +4,11 @@
 // reads Ctrl-D as the end of input at the start of a line or as "hand over
 // what is typed so far" in the middle of one. Ctrl-C copies a selection, and
 // without one ends the program; the buttons below the terminal do what those
-// two keys do, for keyboards that have no Ctrl. When the program ends, the
-// page says so and starts it afresh at Enter. The terminal fits the window,
-// keeps the focus, and tells screen readers what the program writes.
+// two keys do, for keyboards that have no Ctrl, and Shift-Tab reaches them
+// from the terminal. When the program ends, the page says so and starts it
+// afresh at Enter. The terminal fits the window, redraws the line being typed
+// when it is sized anew, keeps the focus, and tells screen readers what the
+// program writes.
 
 import { Terminal } from "./xterm.js";
 import create_pobblewick from "./pobblewick.js";
@@ -37,11 +39,88 @@ const terminal = new Terminal({
     screenReaderMode: true,
 });
 terminal.open(terminal_box);
+// Backspace at the start of a row that the line wrapped onto goes back to the
+// end of the row above, as it does at a Linux terminal, and after the last
+// column of a row it takes back that column's character.
+terminal.write("\x1b[?45h");
+const composition_view = terminal.element.querySelector(".composition-view");
 
-// Takes as many columns as the page's width holds, and as many rows as the
-// visible height holds with the keys below them, so that on a phone the
-// prompt and the keys stay above the open keyboard. The size of a cell is
-// read off the screen xterm.js draws, which is cols by rows of them.
+// What the terminal shows on the cursor's line: the program's prompt and what
+// was echoed after it, kept to draw the line again when the terminal is sized
+// anew. xterm.js rewraps the lines above, but leaves the line the cursor is on
+// to whoever echoes it, as a shell's line editor redraws it on SIGWINCH.
+const shown = {line: "", last_output_ms: null};
+const output_decoder = new TextDecoder();
+// While the terminal is being sized anew, what is written waits here, in order.
+let held = null;
+// The size being given to the terminal, while that is under way.
+let new_size = null;
+
+// Writes data to the terminal, or what data(line) gives for the cursor's line
+// at the time; next_line says what that line is after it.
+function to_terminal(data, next_line, done)
+{
+    if (held) {
+        held.push([data, next_line, done]);
+        return;
+    }
+    if (typeof data === "function")
+        data = data(shown.line);
+    shown.line = next_line(shown.line);
+    terminal.write(data, done);
+}
+
+// The line after text is written on it.
+function line_after(line, text)
+{
+    const end = text.lastIndexOf("\n");
+    return end === -1 ? line + text : text.slice(end + 1);
+}
+
+function show(text)
+{
+    if (text.length > 0)
+        to_terminal(text, line => line_after(line, text));
+}
+
+// Gives the terminal its new size, and the cursor's line drawn anew. The line
+// comes off the screen while it still has the width it was drawn at, from its
+// first row (the nearest above the cursor that the line did not wrap onto),
+// and goes back at the new width, with the cursor at its end. A line longer
+// than the screen keeps its rows above it as they were drawn.
+function resize(cols, rows, width)
+{
+    const under_way = new_size !== null;
+    new_size = {cols, rows, width};
+    if (under_way)
+        return;
+    held = [];
+    terminal.write("", () => {
+        // All that was written before is on the screen now.
+        const buffer = terminal.buffer.active;
+        let up = 0;
+        while (up < buffer.cursorY && buffer.getLine(buffer.baseY + buffer.cursorY - up)?.isWrapped)
+            up++;
+        terminal.write(`\r${up > 0 ? `\x1b[${up}A` : ""}\x1b[J`, () => {
+            terminal.resize(new_size.cols, new_size.rows);
+            terminal.element.style.width = new_size.width;
+            new_size = null;
+            const waiting = held;
+            held = null;
+            terminal.write(shown.line);
+            for (const [data, next_line, done] of waiting)
+                to_terminal(data, next_line, done);
+        });
+    });
+}
+
+// Takes as many columns as the page's width holds, and as many rows as leave
+// the whole page (the heading and the words above the terminal, the keys
+// below it) in the visible height. Where not even the fewest rows leave room
+// for all of it, the rows are as many as the visible height holds with the
+// keys below them, so that on a phone the prompt and the keys stay above the
+// open keyboard. The size of a cell is read off the screen xterm.js draws,
+// which is cols by rows of them.
 function fit()
 {
     const screen = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
@@ -53,16 +132,28 @@ function fit()
     const width = console_box.clientWidth - parseFloat(box.paddingLeft) -
                   parseFloat(box.paddingRight) - scrollbar_width;
     const visible_height = window.visualViewport?.height ?? window.innerHeight;
-    // The keys, and the gap above them.
-    const below = keys.getBoundingClientRect().bottom - terminal_box.getBoundingClientRect().bottom;
-    const height = visible_height - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom) -
-                   below;
+    // Everything on the page but the terminal's rows, margins included; a
+    // pixel to spare for the rounding of the page's height.
+    const page_bottom = document.body.getBoundingClientRect().bottom + window.scrollY;
+    let height = visible_height - (page_bottom - screen.height) - 1;
+    if (height < size_limits.min_rows * cell_height) {
+        // The keys, and the gap above them.
+        const below = keys.getBoundingClientRect().bottom -
+                      terminal_box.getBoundingClientRect().bottom;
+        height = visible_height - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom) -
+                 below;
+    }
     const within = (value, low, high) => Math.max(low, Math.min(high, Math.floor(value)));
     const cols = within(width / cell_width, size_limits.min_cols, size_limits.max_cols);
     const rows = within(height / cell_height, size_limits.min_rows, size_limits.max_rows);
-    if (cols !== terminal.cols || rows !== terminal.rows)
-        terminal.resize(cols, rows);
-    terminal.element.style.width = `${cols * cell_width + scrollbar_width}px`;
+    const element_width = `${cols * cell_width + scrollbar_width}px`;
+    const size = new_size ?? {cols: terminal.cols, rows: terminal.rows};
+    if (cols !== size.cols || rows !== size.rows)
+        resize(cols, rows, element_width);
+    else if (new_size)
+        new_size.width = element_width;
+    else
+        terminal.element.style.width = element_width;
 }
 
 fit();
@@ -74,17 +165,6 @@ window.visualViewport?.addEventListener("resize", () => {
     if (terminal_box.contains(document.activeElement))
         keys.scrollIntoView({block: "nearest"});
 });
-
-// What the page has shown, for the line the page writes when the program ends.
-const shown = {at_line_start: true, last_output_ms: null};
-
-function show(text)
-{
-    if (text.length === 0)
-        return;
-    shown.at_line_start = text.endsWith("\n");
-    terminal.write(text);
-}
 
 // One run of the program, and the line discipline's state for it.
 function new_run()
@@ -162,8 +242,11 @@ function rub_out()
         byte = run.line[--run.length];
         run.line[run.length] = 0;
     } while (run.length > 0 && (byte & 0xc0) === 0x80);
+    // Back one column (at the start of a row that the line wrapped onto, to
+    // the end of the row above) and that column's character erased, which
+    // leaves its cell empty rather than holding a space.
     if (run.echo)
-        show("\b \b");
+        to_terminal("\b\x1b[X", line => [...line].slice(0, -1).join(""));
 }
 
 function add_to_line(character)
@@ -212,6 +295,21 @@ function take_typed(character)
     }
 }
 
+// The page's own words, broken at spaces into lines of the terminal's width.
+function wrapped(words)
+{
+    const width = terminal.cols;
+    const lines = [];
+    for (const word of words.split(" ")) {
+        const last = lines.length - 1;
+        if (last >= 0 && lines[last].length + 1 + word.length <= width)
+            lines[last] += ` ${word}`;
+        else
+            lines.push(word);
+    }
+    return lines.join("\n");
+}
+
 // Forgets everything typed for this run and says, on a line of its own
 // after the program's last byte, that the program has ended.
 function finish(how)
@@ -226,20 +324,35 @@ function finish(how)
             entry.bytes.fill(0);
     run.handed = [];
     run.reader = null;
-    if (!shown.at_line_start)
-        show("\n");
-    show(`\x1b[2m[Pobblewick ${how}. Press Enter to start it again.]\x1b[0m\n`);
+    const notice = `[Pobblewick ${how}. Press Enter to start it again.]`;
+    to_terminal(line => `${line === "" ? "" : "\n"}\x1b[2m${wrapped(notice)}\x1b[0m\n`, () => "");
 }
 
-// While typing is hidden, the text area that xterm.js types into is kept
-// empty, and the word a phone's keyboard is composing is not shown.
+// Where xterm.js keeps what a keyboard types or composes: its text area, and
+// the view of the word being composed, which it never empties.
+function forget_typed_text()
+{
+    terminal.textarea.value = "";
+    composition_view.textContent = "";
+}
+
+// While typing is hidden, the word a phone's keyboard is composing is not
+// shown; what it typed is gone from the page once taken, and again when
+// typing is shown once more.
 function set_echo(this_run, on)
 {
     this_run.echo = on;
     terminal_box.classList.toggle("typing-hidden", !on);
-    if (!on)
-        terminal.textarea.value = "";
+    forget_typed_text();
 }
+
+// A composition ended, committed or given up: while typing is hidden, the
+// word it composed goes from the view (xterm.js has already read what was
+// committed from the text area, or reads it there next).
+terminal.textarea.addEventListener("compositionend", () => {
+    if (!run.echo)
+        composition_view.textContent = "";
+});
 
 // The side of the terminal that the program's console calls use.
 function terminal_for(this_run)
@@ -258,8 +371,8 @@ function terminal_for(this_run)
         {
             if (this_run !== run || this_run.ended)
                 return;
-            shown.at_line_start = bytes.at(-1) === 10;
-            terminal.write(bytes, () => {
+            const text = output_decoder.decode(bytes, {stream: true});
+            to_terminal(bytes, line => line_after(line, text), () => {
                 shown.last_output_ms = performance.now();
             });
         },
@@ -306,7 +419,7 @@ function take_data(data)
     // A phone's keyboard types into the text area, and xterm.js takes what
     // it finds there: once taken, a hidden entry does not stay in it.
     if (!run.echo)
-        terminal.textarea.value = "";
+        forget_typed_text();
 }
 
 terminal.onData(take_data);
@@ -335,6 +448,10 @@ function copy_selection()
 }
 
 terminal.attachCustomKeyEventHandler(event => {
+    // Shift-Tab leaves the terminal for the keys before it in the page's
+    // order, as the page says; Tab goes to the program.
+    if (event.key === "Tab" && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey)
+        return false;
     // Ctrl-C with text selected copies it, as in most terminal windows.
     if (event.type === "keydown" && event.ctrlKey && event.key === "c" && terminal.hasSelection()) {
         copy_selection();
