@@ -1,6 +1,7 @@
 # Run by cpack once it has made the ZIP: writes it again from the same staged
 # files, so that the same commit gives the same bytes wherever, whenever and
-# by whomever's settings it is packed. CPack's own ZIP takes its entries in
+# with whatever time zone and umask it is packed (by the same user: each entry
+# records its numeric owner and group). CPack's own ZIP takes its entries in
 # the order the file system lists the staging folder, and writes each entry's
 # DOS date in the local time zone. Here:
 #
@@ -14,14 +15,8 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   message(FATAL_ERROR "the ZIP needs a date: SOURCE_DATE_EPOCH")
 endif()
 
-list(LENGTH CPACK_PACKAGE_FILES count)
-if(NOT CPACK_GENERATOR STREQUAL "ZIP" OR NOT count EQUAL 1)
-  message(FATAL_ERROR "the Windows package is one ZIP, not ${CPACK_GENERATOR}")
-endif()
-set(archive ${CPACK_PACKAGE_FILES})
-# cpack goes on to copy the package even when this script fails: with CPack's
-# archive gone, only a finished one can be copied.
-file(REMOVE ${archive})
+include(${CPACK_POBBLEWICK_SOURCE_DIR}/packaging/cpack_archive.cmake)
+take_cpack_archive(ZIP "the Windows package" archive)
 
 set(top ${CPACK_TOPLEVEL_DIRECTORY})
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${top}
