@@ -247,7 +247,7 @@ class input_in_pieces : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(input_in_pieces, gives_the_same_words_and_letters)
 {
-    const std::string long_word = std::string(100, 'x') + "y";
+    const std::string long_word = std::string(999, 'x') + "y";
     trickling_input source(" \t ab\r\n" + long_word + "  \n\n q nope\n", GetParam());
     std::string a, b, c, d = "kept";
     char letter = '?';
@@ -269,11 +269,17 @@ TEST_P(input_in_pieces, gives_the_same_words_and_letters)
     EXPECT_EQ(d, "ope");
 }
 
-INSTANTIATE_TEST_SUITE_P(unbuffered_and_small_buffers, input_in_pieces,
-                         testing::Values(0, 1, 2, 3, 7, 64),
+// All at once, too: then each word, the long one among them, is read from
+// what the buffer holds in one go.
+constexpr std::size_t all_at_once = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(unbuffered_small_buffers_and_one_buffer, input_in_pieces,
+                         testing::Values(0, 1, 2, 3, 7, 64, all_at_once),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return info.param == 0 ? std::string("unbuffered")
-                                                    : "pieces_of_" + std::to_string(info.param);
+                                    : info.param == all_at_once
+                                        ? std::string("all_at_once")
+                                        : "pieces_of_" + std::to_string(info.param);
                          });
 
 // Words, whitespace and letters that end exactly where what the buffer holds

@@ -7,26 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include <dirent.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "expected_texts.h"
 #include "process_probe.h"
+#include "sandbox.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
 
@@ -124,67 +119,6 @@ TEST(root_prompt, makes_the_program_not_dumpable_while_it_waits_at_a_terminal)
     EXPECT_TRUE(leaves_with_status_0(session));
 }
 
-// What a sandbox may refuse the program, with EPERM, by a seccomp filter.
-#if defined(__x86_64__)
-constexpr unsigned this_architecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned this_architecture = AUDIT_ARCH_AARCH64;
-#elif defined(__i386__)
-constexpr unsigned this_architecture = AUDIT_ARCH_I386;
-#else
-constexpr unsigned this_architecture = 0; // not tried here
-#endif
-
-// Changing the core limit, and also dumpability when refuse_dumpable.
-bool refuse(bool refuse_dumpable)
-{
-    constexpr unsigned refused = SECCOMP_RET_ERRNO | EPERM;
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, this_architecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prlimit64, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, refused),
-#if defined(SYS_setrlimit)
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setrlimit, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, refused),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refuse_dumpable ? SYS_prctl : ~0u, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_DUMPABLE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, refused),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-void refuse_the_core_limit()
-{
-    if (!refuse(false))
-        _exit(125);
-}
-
-void refuse_the_core_limit_and_dumpability()
-{
-    if (!refuse(true))
-        _exit(125);
-}
-
-bool filters_can_be_installed()
-{
-    if (this_architecture == 0)
-        return false;
-    pid_t child = fork();
-    if (child == 0)
-        _exit(refuse(true) ? 0 : 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Whether the kernel writes cores as files named core... in the working
 // directory of the process that dumps.
 bool cores_are_files_here()
@@ -252,13 +186,21 @@ void PrintTo(const refusal_case& refusal, std::ostream* out)
     *out << refusal.name;
 }
 
+// Whatever the sandbox refuses, a quit at the root prompt leaves no core: where
+// the program stays dumpable, it ends by SIGKILL instead.
+const refusal_case refusal_cases[] = {
+    {"the_core_limit",                 refuse_the_core_limit,                 SIGQUIT},
+    {"dumpability",                    refuse_dumpability,                    SIGKILL},
+    {"the_core_limit_and_dumpability", refuse_the_core_limit_and_dumpability, SIGKILL},
+};
+
 class sandbox_refusing : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(sandbox_refusing, leaves_no_core_of_a_quit_at_the_root_prompt)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << "AddressSanitizer turns core dumps off and owns the signals that dump";
-    if (!filters_can_be_installed())
+    if (!sandboxes_can_be_made())
         GTEST_SKIP() << "no seccomp filter can be installed here";
     if (!cores_are_files_here())
         GTEST_SKIP() << "cores are not written as files in the working directory here";
@@ -289,11 +231,66 @@ TEST_P(sandbox_refusing, leaves_no_core_of_a_quit_at_the_root_prompt)
     EXPECT_TRUE(echo_is_on(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    what_stops_cores, sandbox_refusing,
-    testing::Values(refusal_case{"the_core_limit", refuse_the_core_limit, SIGQUIT},
-                    refusal_case{"the_core_limit_and_dumpability",
-                                 refuse_the_core_limit_and_dumpability, SIGKILL}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(what_stops_cores, sandbox_refusing, testing::ValuesIn(refusal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same for every signal that would dump a core, however the system writes
+// cores (a core pattern that pipes to a program is not bound by the limit):
+// the way the program ends tells, with no core pattern changed.
+struct dumping_signal_case {
+    std::string name;
+    refusal_case refusal;
+    int number;
+};
+
+void PrintTo(const dumping_signal_case& signal, std::ostream* out)
+{
+    *out << signal.name;
+}
+
+std::vector<dumping_signal_case> dumping_signal_cases()
+{
+    const std::pair<const char*, int> signals[] = {
+        {"sigquit", SIGQUIT},
+        {"sigabrt", SIGABRT},
+        {"sigsegv", SIGSEGV}
+    };
+    std::vector<dumping_signal_case> cases;
+    for (const refusal_case& refusal : refusal_cases)
+        for (auto [name, number] : signals)
+            cases.push_back(
+                {std::string(name) + "_in_a_sandbox_refusing_" + refusal.name, refusal, number});
+    return cases;
+}
+
+class at_the_root_prompt : public testing::TestWithParam<dumping_signal_case> {};
+
+TEST_P(at_the_root_prompt,
+       a_signal_that_would_dump_ends_the_program_by_sigkill_where_it_stays_dumpable)
+{
+    const refusal_case& sandbox = GetParam().refusal;
+    if (!sandboxes_can_be_made())
+        GTEST_SKIP() << "no seccomp filter can be installed here";
+    if (under_address_sanitizer &&
+        (sandbox.in_child != refuse_dumpability || GetParam().number == SIGSEGV))
+        GTEST_SKIP()
+            << "AddressSanitizer sets the core limit itself at the start, and owns SIGSEGV";
+    terminal_session session =
+        start_on_terminal(POBBLEWICK_BINARY, program, {.in_child = sandbox.in_child});
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
+    type_keys(session, "wrong\r");
+    ASSERT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
+    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+
+    kill(session.child, GetParam().number);
+    int status = wait_for_exit(session);
+    const int expected = sandbox.ended_by == SIGKILL ? SIGKILL : GetParam().number;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status;
+    EXPECT_TRUE(echo_is_on(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(every_sandbox, at_the_root_prompt,
+                         testing::ValuesIn(dumping_signal_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

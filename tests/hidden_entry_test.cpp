@@ -15,6 +15,8 @@
 
 #include "expected_texts.h"
 #include "process_probe.h"
+#include "sandbox.h"
+#include "scratch_home.h"
 #include "terminal_session.h"
 
 namespace {
@@ -83,12 +85,30 @@ TEST(hidden_entry, end_of_input_restores_echo)
     EXPECT_TRUE(echo_is_on(session));
 }
 
-TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
+struct ignored_signal {
+    const char* name;
+    int number;
+    const char* key;    // what the terminal turns into it
+    void (*in_child)(); // the sandbox the program runs in, if any
+};
+
+void PrintTo(const ignored_signal& ignored, std::ostream* out)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, {.ignored = SIGINT});
+    *out << ignored.name;
+}
+
+class ignored_from_the_start : public testing::TestWithParam<ignored_signal> {};
+
+TEST_P(ignored_from_the_start, a_signal_typed_at_the_root_prompt_stays_ignored)
+{
+    if (GetParam().in_child && !sandboxes_can_be_made())
+        GTEST_SKIP() << "no seccomp filter can be installed here";
+    terminal_session session =
+        start_on_terminal(POBBLEWICK_BINARY, program,
+                          {.ignored = GetParam().number, .in_child = GetParam().in_child});
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
-    type_keys(session, "\x03");
-    // Once the first entry is answered, whatever Ctrl-C did has been done.
+    type_keys(session, GetParam().key);
+    // Once the first entry is answered, whatever the key did has been done.
     type_keys(session, "first\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
     EXPECT_FALSE(echo_is_on(session));
@@ -99,6 +119,15 @@ TEST(hidden_entry, an_interrupt_ignored_from_the_start_stays_ignored)
     EXPECT_TRUE(echo_is_on(session));
     EXPECT_TRUE(leaves_with_status_0(session));
 }
+
+// A quit that is ignored writes no core, so it needs no SIGKILL where a
+// sandbox keeps the program dumpable.
+INSTANTIATE_TEST_SUITE_P(
+    as_nohup_leaves_it, ignored_from_the_start,
+    testing::Values(ignored_signal{"ctrl_c", SIGINT, "\x03", nullptr},
+                    ignored_signal{"ctrl_backslash_in_a_sandbox_that_keeps_the_program_dumpable",
+                                   SIGQUIT, "\x1c", refuse_dumpability}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(hidden_entry, on_a_terminal_that_had_echonl_set_not_even_enter_shows)
 {
@@ -180,6 +209,8 @@ TEST(hidden_entry, a_write_error_at_the_prompt_ends_the_program_with_echo_restor
 TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
 {
     const char* const shell[] = {"bash", "--norc", "--noprofile", "--noediting", "-i", nullptr};
+    // The shell keeps a history of what is typed at it, and trims it.
+    scratch_home home;
     setenv("PS1", "shell> ", 1);
     terminal_session session = start_on_terminal("/bin/bash", shell);
     screen_until(session, "shell> ");
@@ -215,7 +246,8 @@ TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hid
     terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     kill(session.child, SIGTSTP);
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    // Asleep as it was before the stop is no sign that it has been handled.
+    ASSERT_TRUE(eventually([&] { return is_asleep_with_no_signal_pending(session.program); }));
     EXPECT_FALSE(echo_is_on(session));
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));

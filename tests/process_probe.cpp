@@ -88,6 +88,27 @@ bool is_asleep(pid_t pid)
     return state_of(pid) == 'S';
 }
 
+// Whether /proc/PID/status shows a signal waiting, for the thread (SigPnd)
+// or the process (ShdPnd), in the system's own numbering: under qemu-user
+// that is the host's, so only "none" is compared.
+bool has_signal_pending(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+            line.find_first_not_of("0\t ", 7) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool is_asleep_with_no_signal_pending(pid_t pid)
+{
+    // Asleep before and after the look at what is pending: a signal sent
+    // wakes it, so it was asleep after handling it.
+    return is_asleep(pid) && !has_signal_pending(pid) && is_asleep(pid);
+}
+
 bool has_ended(pid_t pid)
 {
     char state = state_of(pid);

@@ -15,6 +15,10 @@ bool eventually(const std::function<bool()>& condition);
 // Whether the process sleeps, waiting for input or output, now.
 bool is_asleep(pid_t pid);
 
+// Whether the process sleeps with no signal left to deliver to it: every
+// signal sent to it before has been handled, and it waits again.
+bool is_asleep_with_no_signal_pending(pid_t pid);
+
 // Whether the process has ended (and waits to be reaped).
 bool has_ended(pid_t pid);
 

@@ -14,6 +14,7 @@
 #include "piped_program.h"
 #include "process_probe.h"
 #include "sanitizers.h"
+#include "scratch_home.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ TEST(small_stack, of_64_kib_still_runs_a_dialogue)
 {
     const char* const shell[] = {"/bin/sh", "-c", "ulimit -s 64 && exec \"$0\"", POBBLEWICK_BINARY,
                                  nullptr};
+    scratch_home home;
     piped_program run = start_piped(pipe_mode::blocking, pipe_mode::blocking, shell);
     feed(run, "help\nroot\nx q\nquit\ny\n");
     EXPECT_EQ(read_until(run.output, ""), first_screen + command_list + prompt + root_prompt +

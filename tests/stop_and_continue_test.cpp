@@ -43,13 +43,34 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
 }
 
 // Stops the program as nothing can keep it from being stopped, and continues
-// it once it is.
-void stop_and_continue(const terminal_session& session)
+// it once it is; meanwhile the parent puts the terminal's settings back to
+// put_back, if given, as a shell does when it takes the terminal back.
+void stop_and_continue(const terminal_session& session, const termios* put_back = nullptr)
 {
     kill(session.child, SIGSTOP);
     int status = 0;
     ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    if (put_back)
+        tcsetattr(session.slave, TCSANOW, put_back);
     kill(session.child, SIGCONT);
+}
+
+// Another program run while this one is stopped turns echo off, as
+// `stty -echo` does, and leaves it so; returns the settings it leaves.
+termios another_program_turns_echo_off(const terminal_session& session)
+{
+    termios silent = settings_of(session);
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(session.slave, TCSANOW, &silent);
+    return silent;
+}
+
+// The program has taken the continue, whatever it did with it, and waits
+// again: what is typed now comes after it.
+bool took_the_continue(const terminal_session& session)
+{
+    return eventually([&] { return is_asleep_with_no_signal_pending(session.program); });
 }
 
 struct stop_case {
@@ -74,16 +95,9 @@ TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_promp
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    if (GetParam().parent_puts_echo_back)
-        tcsetattr(session.slave, TCSANOW, &normal);
-    kill(session.child, SIGCONT);
-
+    stop_and_continue(session, GetParam().parent_puts_echo_back ? &normal : nullptr);
     EXPECT_TRUE(echo_becomes(session, false));
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    ASSERT_TRUE(took_the_continue(session));
     type_keys(session, "after\r");
     const std::string answer = GetParam().written_again + refusal + root_prompt;
     EXPECT_EQ(screen_until(session, on_screen(answer)), on_screen(answer));
@@ -97,11 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                     stop_case{"nobody_touches_the_terminal_meanwhile", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
+class stopped_with_output_to_a_pipe : public testing::TestWithParam<stop_case> {};
+
+// Whoever had the terminal meanwhile, a prompt written again would go into
+// the pipe, where nobody at the terminal sees it.
+TEST_P(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
 {
     terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
-    stop_and_continue(session);
+    stop_and_continue(session, GetParam().parent_puts_echo_back ? &normal : nullptr);
+    EXPECT_TRUE(echo_becomes(session, false));
+    ASSERT_TRUE(took_the_continue(session));
+
     type_keys(session, "after\rq\rquit\ry\r");
     EXPECT_EQ(read_until(session.output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
@@ -109,6 +131,12 @@ TEST(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_ag
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_with_output_to_a_pipe,
+                         testing::Values(stop_case{"the_parent_puts_echo_back_meanwhile", true, ""},
+                                         stop_case{"nobody_touches_the_terminal_meanwhile", false,
+                                                   ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
 {
@@ -136,25 +164,54 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
 // Ctrl-Z, fg and bg under a job-control parent that, unlike a shell, never
 // changes the terminal: the settings seen while the program is stopped are
 // the ones it left.
-TEST(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again_every_time)
+struct ctrl_z_case {
+    const char* name;
+    bool entry_after_each_fg;       // else nothing is typed until the last one
+    bool echo_turned_off_meanwhile; // by another program, while stopped
+};
+
+void PrintTo(const ctrl_z_case& stops, std::ostream* out)
+{
+    *out << stops.name;
+}
+
+class ctrl_z_at_the_root_prompt : public testing::TestWithParam<ctrl_z_case> {};
+
+TEST_P(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again_every_time)
 {
     terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
-    const termios normal = settings_of(session);
+    // What the terminal is to be once the prompt is given up: as the program
+    // found it, or as the other program left it.
+    termios left = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "stop number " << round);
+        ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
         type_keys(session, "\x1a");
-        EXPECT_EQ(job_stopped_by(session), SIGTSTP);
-        EXPECT_TRUE(same_settings(settings_of(session), normal));
+        ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+        EXPECT_TRUE(same_settings(settings_of(session), left));
+        if (GetParam().echo_turned_off_meanwhile)
+            left = another_program_turns_echo_off(session);
 
         continue_in_foreground(session);
-        EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+        ASSERT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
         EXPECT_TRUE(echo_becomes(session, false));
-        expect_entry_hidden(session, "after" + std::to_string(round));
+        if (GetParam().entry_after_each_fg)
+            expect_entry_hidden(session, "after" + std::to_string(round));
     }
-    give_up_and_leave(session, normal);
+    if (!GetParam().entry_after_each_fg)
+        expect_entry_hidden(session, "after");
+    give_up_and_leave(session, left);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    twice, ctrl_z_at_the_root_prompt,
+    testing::Values(ctrl_z_case{"with_an_entry_typed_after_each_fg", true, false},
+                    ctrl_z_case{"with_nothing_typed_until_the_last_fg", false, false},
+                    ctrl_z_case{"with_echo_turned_off_by_another_program_while_stopped", true,
+                                true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typing_again)
 {
@@ -177,20 +234,47 @@ TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typ
 }
 
 // Anyone of the same user may send SIGCONT (a hangup comes with one, too):
-// without a stop, nobody else had the terminal, and no prompt is owed.
-TEST(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typing_hidden)
+// without a stop, nobody else had the terminal, and no prompt is owed, even
+// after a real stop that owed one.
+struct continue_case {
+    const char* name;
+    bool ctrl_z_and_fg_before;
+};
+
+void PrintTo(const continue_case& continues, std::ostream* out)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    *out << continues.name;
+}
+
+class continued_without_a_stop : public testing::TestWithParam<continue_case> {};
+
+TEST_P(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typing_hidden)
+{
+    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
-    for (int round = 0; round < 3; ++round)
-        kill(session.child, SIGCONT);
-    ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
+    if (GetParam().ctrl_z_and_fg_before) {
+        type_keys(session, "\x1a");
+        ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+        continue_in_foreground(session);
+        ASSERT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
+        EXPECT_TRUE(echo_becomes(session, false));
+    }
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(took_the_continue(session));
+        kill(session.program, SIGCONT);
+    }
+    ASSERT_TRUE(took_the_continue(session));
     EXPECT_FALSE(echo_is_on(session));
     expect_entry_hidden(session, "after");
     give_up_and_leave(session, normal);
     EXPECT_EQ(session.screen.find("after"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(three_times, continued_without_a_stop,
+                         testing::Values(continue_case{"from_the_start", false},
+                                         continue_case{"after_a_ctrl_z_and_fg", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The signal handlers of the hidden prompt are gone once it is given up: a
 // stop at the command prompt leaves typing as it is, and shows it after fg.

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """The Windows program at a real console: Wine's, at a terminal driven by tmux.
 
-    wine_console_test.py CASE TMUX WINE-COMMAND... PROGRAM.EXE
+    wine_console_test.py CASE TMUX KEEPER.EXE EVENT_FIXTURE.EXE PROGRAM.EXE
+                         WINE-COMMAND...
 
 Wine gives a console program started at a terminal a console of its own and
-draws it there, so what tmux shows is what a person at that console sees.
-Wine keeps the terminal in its own mode and puts it back itself when the
-program exits, so only what happens while the program runs can be seen here.
+draws it there, so what tmux shows is what a person at that console sees. The
+program runs under console_keeper.exe, which keeps the console after the
+program has ended and reports its exit code and what it left of the console's
+input mode: under Wine the console goes with the last program at it, and Wine
+puts the terminal back itself. The end is learnt from that report, never from
+tmux: tmux misses the end of a program now and then when the terminal closes
+just before it (it runs its utmp helper with SIGCHLD at its default then).
 """
 
 import os
@@ -17,6 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no cache beside the sources
 import dialogue  # noqa: E402
 
 # The texts as tmux shows the pane: without the blank lines and spaces around.
@@ -24,20 +30,60 @@ PROMPT = dialogue.text("prompt").strip()
 ROOT_PROMPT = dialogue.text("root_prompt").strip()
 REFUSAL = dialogue.text("refusal").strip()
 PARTING = dialogue.text("parting").strip()
+INVALID_COMMAND = dialogue.text("invalid_command").strip()
 # Its first words: the pane wraps the line.
 CALC_REFUSAL = dialogue.text("calc_refusal")[:27]
 LEAVE_QUESTION = dialogue.text("leave_question").strip()
 FAREWELL = dialogue.text("farewell").strip()
 SECRET = "s3cr3t"
 
+# The exit code of a program that Ctrl-C or Ctrl-Break ended, as Windows' own
+# handler gives it; a Unix parent of Wine sees its low byte, 58.
+STATUS_CONTROL_C_EXIT = 0xC000013A
+# The console's input mode bit that shows what is typed.
+ENABLE_ECHO_INPUT = 0x4
+
+# Time enough for a program to start at a console under Wine on a busy
+# machine; a test waits for what the program does, and fails only when it
+# does not come within this.
+PATIENCE = 60
+
+
+def windows_path(path):
+    """A path of the host as the Windows programs name it: Wine's drive Z: is
+    the host's root."""
+    return "Z:" + path
+
+
+# Where the program's standard input comes from: the console; a pipe that
+# stays open, which the test writes into; a pipe from a program started at
+# the console with it (sleep), which Ctrl-C ends as well.
+CONSOLE, PIPE, PIPE_FROM_THE_CONSOLE = "console", "pipe", "pipe from the console"
+
 
 class console:
-    """The program on a tmux server of its own, one pane of 80 by 24."""
+    """A program under the keeper at a console of Wine's in a pane of 80 by
+    24, on a tmux server of its own."""
 
-    def __init__(self, tmux, command, folder, name):
-        self.tmux = [tmux, "-S", os.path.join(folder, name), "-f", os.path.join(folder, "conf")]
-        self.name = name
-        self.tell("new-session", "-d", "-s", name, "-x", "80", "-y", "24", *command)
+    def __init__(self, setup, program, input_from=CONSOLE):
+        self.tmux = [setup.tmux, "-S", os.path.join(setup.folder, "tmux"),
+                     "-f", os.path.join(setup.folder, "conf")]
+        self.report = os.path.join(setup.folder, "report")
+        self.pipe = None
+        fifo = os.path.join(setup.folder, "input")
+        # Ctrl-Z reaches Wine's console as the key it is at a Windows console,
+        # rather than stopping Wine as the terminal's suspend character.
+        run = {CONSOLE: 'exec "$@"', PIPE: 'exec "$@" <"$fifo"',
+               PIPE_FROM_THE_CONSOLE: 'sleep 120 | "$@"'}[input_from]
+        script = f"stty susp undef && fifo=$1 && shift && {run}"
+        if input_from == PIPE:
+            os.mkfifo(fifo)
+            # Held open for reading and writing, so that the program's end
+            # of it opens at once and never sees the input end.
+            self.pipe = os.open(fifo, os.O_RDWR)
+        command = ["sh", "-c", script, "sh", fifo,
+                   *setup.wine, setup.keeper, windows_path(self.report), *program]
+        self.tell("new-session", "-d", "-s", "console", "-x", "80", "-y", "24", *command)
 
     def tell(self, *words):
         return subprocess.run(self.tmux + list(words), check=True, capture_output=True,
@@ -45,33 +91,33 @@ class console:
 
     def screen(self):
         # Without the blank lines below the text.
-        return self.tell("capture-pane", "-p", "-t", self.name).rstrip("\n")
+        return self.tell("capture-pane", "-p", "-t", "console").rstrip("\n")
 
     def type(self, text):
-        self.tell("send-keys", "-t", self.name, "-l", text)
+        self.tell("send-keys", "-t", "console", "-l", text)
 
     def press(self, key):
-        self.tell("send-keys", "-t", self.name, key)
+        self.tell("send-keys", "-t", "console", key)
+
+    def send(self, text):
+        """Writes text into the program's standard input, the pipe."""
+        os.write(self.pipe, text.encode("latin-1"))
 
     def ending(self):
-        """"status N" or "signal N" once the program (Wine) has ended, else "".
-        tmux may see the terminal close before it learns the status."""
-        status, signal = self.tell("display-message", "-p", "-t", self.name,
-                                   "#{pane_dead_status}|#{pane_dead_signal}").strip().split("|")
-        return f"status {status}" if status else f"signal {signal}" if signal else ""
-
-    def waits_for_input(self):
-        """Whether the program (the pane's process, which Wine runs it in)
-        sleeps, as it does in a read of the console."""
-        pid = self.tell("display-message", "-p", "-t", self.name, "#{pane_pid}").strip()
-        try:
-            with open(f"/proc/{pid}/stat") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0] == "S"
-        except (OSError, IndexError):
-            return False
+        """The keeper's report once the program has ended: its exit code and
+        the console's input mode before it started and after it ended; None
+        until then."""
+        if not os.path.exists(self.report):
+            return None
+        with open(self.report) as report:
+            words = report.read().split()
+        return {"exit code": int(words[2], 16), "before": int(words[5], 16),
+                "after": int(words[7], 16)}
 
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+        if self.pipe is not None:
+            os.close(self.pipe)
 
 
 failures = []
@@ -83,26 +129,45 @@ def check(condition, what, shown):
     return condition
 
 
-def wait_until(session, ready, what, seconds=30):
-    """Waits until ready(screen) holds, for a generous while at most (Wine's
-    first start in a fresh prefix is slow); returns whether it came."""
-    deadline = time.monotonic() + seconds
+def wait_until(session, ready, what):
+    """Waits until ready(screen) holds; returns whether it came in time."""
+    deadline = time.monotonic() + PATIENCE
     while True:
         shown = session.screen()
         if ready(shown):
             return True
         if time.monotonic() > deadline:
             return check(False, f"no {what}", shown)
-        time.sleep(0.1)
+        time.sleep(0.05)
 
 
 def ends_with(text):
     return lambda shown: shown.endswith(text)
 
 
-def hidden_entry_and_give_up(session):
+def check_end(session, exit_code, last_shown=None, key=""):
+    """Waits for the program's end; checks its exit code, that the console's
+    input mode is as it was before the program started, and, if given, that
+    the screen still ends with last_shown, or with it and the echo of the
+    control key pressed last (^C, ^Z: the terminal's or the console's own)."""
+    if not wait_until(session, lambda s: session.ending(), "end of the program"):
+        return
+    ending, shown = session.ending(), session.screen()
+    check(ending["exit code"] == exit_code,
+          f"exit code {ending['exit code']:#x}, not {exit_code:#x}", shown)
+    check(ending["after"] == ending["before"],
+          f"the console's input mode left at {ending['after']:#x}, "
+          f"not put back to {ending['before']:#x}", shown)
+    check(ending["before"] & ENABLE_ECHO_INPUT, "the console did not echo to begin with", shown)
+    if last_shown is not None:
+        written = shown[:-len(key)].rstrip("\n") if key and shown.endswith(key) else shown
+        check(written.endswith(last_shown), "more written at the end", shown)
+
+
+def hidden_entry_and_give_up(setup):
     """An entry at the root prompt is not shown as it is typed, nor after
     Enter, nor when typed ahead; after the give-up letter typing shows again."""
+    session = setup.start([windows_path(setup.program)])
     wait_until(session, ends_with(PROMPT), "first prompt")
     # At the command prompt typing shows, so the checks below could see it.
     session.type("help")
@@ -115,12 +180,11 @@ def hidden_entry_and_give_up(session):
     session.press("Enter")
     if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
         return
+    # Echoed typing would stay on the screen: seen at the refusal if at all.
     session.type(SECRET)
-    time.sleep(1)
-    check(SECRET not in session.screen(), "the entry showed as it was typed", session.screen())
     session.press("Enter")
     wait_until(session, ends_with(REFUSAL + "\n" + ROOT_PROMPT), "refusal")
-    check(SECRET not in session.screen(), "the entry showed after Enter", session.screen())
+    check(SECRET not in session.screen(), "the entry showed", session.screen())
 
     # Two entries on one line, typed before the program asks: both refused,
     # neither lost nor shown.
@@ -145,62 +209,132 @@ def hidden_entry_and_give_up(session):
     wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
     session.type("y")
     session.press("Enter")
-    if wait_until(session, lambda s: session.ending(), "end of the program"):
-        check(FAREWELL in session.screen(), "no farewell", session.screen())
-        check(session.ending() == "status 0", f"ended by {session.ending()}", session.screen())
+    check_end(session, 0, FAREWELL)
 
 
-# Windows' own handler ends a program that Ctrl-C ends with
-# STATUS_CONTROL_C_EXIT, 0xC000013A; Wine hands its Unix parent the low byte.
-CONTROL_C_EXIT = "status 58"
-
-
-def ctrl_c(session, at_root_prompt):
-    """Ctrl-C ends the program with the status that tells a script it was
-    interrupted; at the root prompt, after the program's handler has put the
-    console's mode back (which only Windows itself could show)."""
-    wait_until(session, ends_with(PROMPT), "first prompt")
-    last_shown = PROMPT
-    if at_root_prompt:
+def to_the_root_prompt(session, input_from):
+    """Enters root, typed at the console or written into the pipe; returns
+    whether the root prompt came."""
+    if input_from == PIPE:
+        session.send("root\n")
+    else:
         session.type("root")
         session.press("Enter")
-        if not wait_until(session, ends_with(ROOT_PROMPT), "root prompt"):
+    return wait_until(session, ends_with(ROOT_PROMPT), "root prompt")
+
+
+def ctrl_c(setup, at_root_prompt, input_from):
+    """Ctrl-C ends the program with the status that tells a script it was
+    interrupted, whether the program reads the console or a pipe, even one
+    whose writer the same Ctrl-C ends, and leaves the console's mode as it
+    was: at the root prompt with input from the console, the program's
+    handler puts back the echo it took."""
+    session = setup.start([windows_path(setup.program)], input_from)
+    # The prompt comes once the program is ready for the next line: its
+    # control handler is there from the start, and at the root prompt the
+    # console's echo is off before the prompt is written.
+    if not wait_until(session, ends_with(PROMPT), "first prompt"):
+        return
+    if at_root_prompt and not to_the_root_prompt(session, input_from):
+        return
+    session.press("C-c")
+    check_end(session, STATUS_CONTROL_C_EXIT, ROOT_PROMPT if at_root_prompt else PROMPT, "^C")
+
+
+def ctrl_z(setup, at_root_prompt):
+    """Ctrl-Z at the start of a console line, then Enter, ends the input as
+    Windows consoles mark its end: the program ends as it does at the end of
+    any input (status 0, the echo back at the root prompt). Anywhere else in a
+    line it is a character like any other."""
+    session = setup.start([windows_path(setup.program)])
+    if not wait_until(session, ends_with(PROMPT), "first prompt"):
+        return
+    session.type("x")
+    session.press("C-z")
+    session.press("Enter")
+    if not wait_until(session, lambda s: INVALID_COMMAND in s and s.endswith(PROMPT),
+                      "Ctrl-Z after a letter taken as a command"):
+        return
+    last_shown = PROMPT
+    if at_root_prompt:
+        if not to_the_root_prompt(session, CONSOLE):
             return
         last_shown = ROOT_PROMPT
-    # At the prompt: in the read that waits for what is typed next, not on
-    # the way there.
-    wait_until(session, lambda s: session.waits_for_input(), "the program waiting to read")
-    session.press("C-c")
-    if wait_until(session, lambda s: session.ending(), "end of the program after Ctrl-C"):
-        check(session.screen().endswith(last_shown), "more written after Ctrl-C", session.screen())
-        check(session.ending() == CONTROL_C_EXIT, f"ended by {session.ending()}",
-              session.screen())
+    session.press("C-z")
+    session.press("Enter")
+    check_end(session, 0, last_shown, "^Z")
+
+
+# The console control events by number, as SetConsoleCtrlHandler gives them.
+CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT = 0, 1, 2
+CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT = 5, 6
+
+
+def console_event(setup, event):
+    """The program's control handler, handed an event while typing is hidden,
+    puts the console's echo back; it ends the program itself at Ctrl-C and
+    Ctrl-Break, and passes the other events on to the system's handler (the
+    fixture's exit code 0), which ends the program."""
+    session = setup.start([windows_path(setup.event_fixture), str(event)])
+    ends = event in (CTRL_C_EVENT, CTRL_BREAK_EVENT)
+    check_end(session, STATUS_CONTROL_C_EXIT if ends else 0)
 
 
 CASES = {
     "hidden_entry_shows_again_after_giving_up": hidden_entry_and_give_up,
     "ctrl_c_at_the_command_prompt_ends_with_status_control_c_exit":
-        lambda session: ctrl_c(session, at_root_prompt=False),
-    "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit":
-        lambda session: ctrl_c(session, at_root_prompt=True),
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=CONSOLE),
+    "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit_and_the_echo_back":
+        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from=CONSOLE),
+    "ctrl_c_at_the_command_prompt_with_input_from_a_pipe_ends_with_status_control_c_exit":
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=PIPE),
+    "ctrl_c_at_the_root_prompt_with_input_from_a_pipe_ends_with_status_control_c_exit":
+        lambda setup: ctrl_c(setup, at_root_prompt=True, input_from=PIPE),
+    "ctrl_c_that_also_ends_the_writer_of_its_input_pipe_ends_with_status_control_c_exit":
+        lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=PIPE_FROM_THE_CONSOLE),
+    "ctrl_z_at_the_start_of_a_line_at_the_command_prompt_ends_the_input":
+        lambda setup: ctrl_z(setup, at_root_prompt=False),
+    "ctrl_z_at_the_start_of_a_line_at_the_root_prompt_ends_the_input_with_the_echo_back":
+        lambda setup: ctrl_z(setup, at_root_prompt=True),
+    "ctrl_break_puts_the_echo_back_and_ends_with_status_control_c_exit":
+        lambda setup: console_event(setup, CTRL_BREAK_EVENT),
+    "closing_the_console_puts_the_echo_back_and_passes_the_event_on":
+        lambda setup: console_event(setup, CTRL_CLOSE_EVENT),
+    "logging_off_puts_the_echo_back_and_passes_the_event_on":
+        lambda setup: console_event(setup, CTRL_LOGOFF_EVENT),
+    "shutting_down_puts_the_echo_back_and_passes_the_event_on":
+        lambda setup: console_event(setup, CTRL_SHUTDOWN_EVENT),
 }
 
 
-def main():
-    case, tmux, wine, program = sys.argv[1], sys.argv[2], sys.argv[3:-1], sys.argv[-1]
-    os.environ["WINEDEBUG"] = "-all"
-    folder = tempfile.mkdtemp(prefix="pobblewick-console-")
-    try:
-        with open(os.path.join(folder, "conf"), "w") as conf:
-            # Kept after the program ends, to read its last screen and status.
+class test_setup:
+    """What every case needs: the programs, and a folder of its own for tmux,
+    the pipe and the report; start() starts a session, closed at the end."""
+
+    def __init__(self, arguments):
+        self.tmux, self.keeper, self.event_fixture, self.program = arguments[:4]
+        self.wine = arguments[4:]
+        self.folder = tempfile.mkdtemp(prefix="pobblewick-console-")
+        with open(os.path.join(self.folder, "conf"), "w") as conf:
             conf.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
-        session = console(tmux, wine + [program], folder, "console")
-        try:
-            CASES[case](session)
-        finally:
-            session.close()
+        self.session = None
+
+    def start(self, program, input_from=CONSOLE):
+        self.session = console(self, program, input_from)
+        return self.session
+
+    def close(self):
+        if self.session:
+            self.session.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def main():
+    setup = test_setup(sys.argv[2:])
+    try:
+        CASES[sys.argv[1]](setup)
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        setup.close()
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0

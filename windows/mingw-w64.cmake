@@ -21,11 +21,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Debian's wine64 package installs the 64-bit loader outside PATH. Programs
-# run under it through run_under_wine.sh, which says why; the console test
-# runs it at a terminal as WINE_COMMAND.
+# run under it through run_under_wine.sh, which says why, with all that Wine
+# writes in the build folder; the console test and the host-side tests run it
+# in the process they start, as WINE_COMMAND.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(SETARCH setarch)
 if(WINE AND SETARCH)
-  set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh ${WINE})
-  set(WINE_COMMAND ${SETARCH} -R ${WINE})
+  set(WINE_FOLDER ${CMAKE_BINARY_DIR}/wine)
+  set(run_under_wine /bin/sh ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${run_under_wine} ${WINE_FOLDER} ${WINE})
+  set(WINE_COMMAND ${run_under_wine} --in-this-process ${WINE_FOLDER} ${WINE})
 endif()

@@ -45,8 +45,10 @@ void show_typing();
 // ended by a signal writes no image of its memory, where it could leave a
 // secret: the soft limit on core dumps is 0, and on Linux the process is not
 // dumpable, which also stops a core pattern that pipes to a program and keeps
-// other processes of the user from reading its memory. If neither can be
-// changed, a signal that would write an image ends the program by SIGKILL
+// other processes of the user from reading its memory. Where that is not
+// enough (on Linux, the process stays dumpable, since the limit does not bind
+// a core pattern that pipes to a program; elsewhere, the limit cannot be
+// lowered), a signal that would write an image ends the program by SIGKILL
 // instead. Systems that write no such images do nothing.
 void stop_core_dumps();
 void allow_core_dumps();

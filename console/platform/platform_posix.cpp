@@ -36,8 +36,9 @@ struct hidden_entry_state {
     rlimit core_limit{}; // to put back after stop_core_dumps
     bool core_limit_saved = false;
     bool dumpable_saved = false; // Linux: made not dumpable by stop_core_dumps
-    // Neither way of stopping core dumps worked: a signal that would write one
-    // ends the program by SIGKILL instead.
+    // Core dumps could not all be stopped (on Linux, the process is still
+    // dumpable; elsewhere, the limit could not be lowered): a signal that
+    // would write one ends the program by SIGKILL instead.
     volatile std::sig_atomic_t dumps_unstopped = 0;
 };
 hidden_entry_state entry;
@@ -350,17 +351,17 @@ void stop_core_dumps()
         entry.core_limit_saved = setrlimit(RLIMIT_CORE, &none) == 0;
     }
 #if defined(__linux__)
-    // The limit does not bind a core pattern that pipes to a program, and a
-    // sandbox may refuse to change it; a process that is not dumpable writes
-    // no core at all, and no other process of the user can attach to it or
-    // read its memory.
+    // The limit does not bind a core pattern that pipes to a program (core(5)),
+    // and a sandbox may refuse to change it; a process that is not dumpable
+    // writes no core at all, and no other process of the user can attach to it
+    // or read its memory. Only that stops every core here.
     if (prctl(PR_GET_DUMPABLE) == 1)
         entry.dumpable_saved = prctl(PR_SET_DUMPABLE, 0) == 0;
-    bool dumpable = prctl(PR_GET_DUMPABLE) != 0;
+    bool stopped = prctl(PR_GET_DUMPABLE) == 0;
 #else
-    bool dumpable = true;
+    bool stopped = entry.core_limit_saved;
 #endif
-    if (!entry.core_limit_saved && dumpable)
+    if (!stopped)
         entry.dumps_unstopped = 1;
 }
 

@@ -1,8 +1,8 @@
 // The console's calls on Windows: ReadFile, ReadConsoleA and WriteFile on the
 // standard handles, the console's input mode for the hidden entry, and a
-// control handler for Ctrl-C and its kin. The C runtime's descriptors are never used, so no text
-// mode can add a carriage return or stop at a Ctrl-Z: every byte passes as
-// it is.
+// control handler for Ctrl-C and its kin. The C runtime's descriptors are
+// never used, so no text mode can add a carriage return or stop at a Ctrl-Z:
+// every byte passes as it is.
 
 #include "platform.h"
 
@@ -20,6 +20,7 @@
 #endif
 #include <windows.h>
 
+#include "console_events.h"
 #include "end_of_input.h"
 
 namespace {
@@ -30,12 +31,12 @@ constexpr DWORD console_piece = 16 * 1024;
 
 // What the console control handler needs to put the console back. The
 // handler runs on a thread of its own that can reach nothing else, so this
-// lives in static storage; it is the program's only such state.
+// lives in static storage; it is the program's only such state, beside the
+// handler's installation below.
 struct hidden_console {
     std::atomic<bool> echo_off{false}; // the console's echo is off, by us
     std::atomic<DWORD> normal_mode{0}; // the input mode to put back
     bool hiding = false;               // between hide_typing and show_typing
-    bool handling = false;             // on_console_event is installed
     std::atomic<bool> ending{false};   // on_console_event runs, and ends the program
 };
 hidden_console console;
@@ -67,13 +68,10 @@ DWORD WINAPI put_echo_back(void*)
     return 0;
 }
 
-// Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
-// down: the console gets its echo back first. Ctrl-C and Ctrl-Break then end
-// the program with the status Windows' own handler gives (Wine's gives 0,
-// which would tell a script that all went well); the other events go on to
-// the next handler, by default the system's, which ends the process as it
-// ends any console program. An event the process ignores never reaches the
-// handler.
+} // namespace
+
+namespace platform {
+
 BOOL WINAPI on_console_event(DWORD event)
 {
     console.ending = true;
@@ -96,13 +94,17 @@ BOOL WINAPI on_console_event(DWORD event)
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-// Once, before the first read of the console: only a program at a console
-// gets its events, and it nearly always waits in that read when one comes.
-void handle_console_events()
-{
-    if (!console.handling)
-        console.handling = SetConsoleCtrlHandler(on_console_event, TRUE);
-}
+} // namespace platform
+
+namespace {
+
+// Installed as the program starts, whatever its standard input is: Ctrl-C at
+// its console ends it with the status that says so at any moment, while it
+// reads a pipe or a file as well as the console, and before its first read.
+// Without a console no Ctrl-C or Ctrl-Break comes, and the other events pass
+// on to the system's handler as they would without this one.
+[[maybe_unused]] const bool handling_console_events =
+    SetConsoleCtrlHandler(platform::on_console_event, TRUE);
 
 // The system's message for an error, or 0 when it has none in that language.
 DWORD format_message(DWORD error, DWORD language, char** text)
@@ -154,38 +156,48 @@ bool is_lost_reader(DWORD error)
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-// After a read cut short by Ctrl-C or Ctrl-Break: waits while the control
-// handler may still be on its way, and for as long as it runs. Its thread can
+// Waits while the control handler may still be on its way, for patience_ms,
+// and for as long as it runs: it ends the program.
+void wait_while_the_handler_may_come(DWORD patience_ms)
+{
+    constexpr DWORD step_ms = 20;
+    for (DWORD waited = 0; waited < patience_ms || console.ending; waited += step_ms)
+        Sleep(step_ms);
+}
+
+// After a read cut short by Ctrl-C or Ctrl-Break. The handler's thread can
 // start late on a busy machine, and a read made again before it has put the
 // console's mode back keeps the console from changing it: Wine's console then
 // never ends the read, nor the handler's change, and the program hangs.
 void wait_for_the_handler()
 {
-    constexpr DWORD step_ms = 20, patience_ms = 2000;
-    for (DWORD waited = 0; waited < patience_ms || console.ending; waited += step_ms)
-        Sleep(step_ms);
+    wait_while_the_handler_may_come(2000);
 }
 
-// One read of a console: a line, in line input mode. Ctrl-C or Ctrl-Break
-// cuts a read short with nothing read; the control handler ends the program
-// meanwhile, on its own thread, so the read is made again only once it has
-// had time to (and never taken as the end of input, which would race it to
-// exit with status 0); where Ctrl-C is ignored, the read is made again then.
-std::size_t read_console(HANDLE input, char* buffer, std::size_t size)
+// At the end of a pipe, at a console: the Ctrl-C that ends the program may
+// have ended the one writing into the pipe too (both started at the console,
+// as `producer | pobblewick`), and the end of input, which would end this one
+// with status 0, comes before the control handler, on a thread of its own,
+// has begun. Under Wine, with `sleep 60 |`, that was so in 14 of 15 tries, and
+// on two cores busy with two other loops the handler began at most 7 ms after
+// the end (40 tries): 100 ms is ample, and only a pipe's end at a console
+// waits. A file's end is never a Ctrl-C's doing.
+void wait_for_a_ctrl_c_that_ended_the_writer(HANDLE input)
 {
-    handle_console_events();
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, console_piece));
-    for (;;) {
-        DWORD got = 0;
-        SetLastError(ERROR_SUCCESS);
-        if (!ReadConsoleA(input, buffer, wanted, &got, nullptr))
-            return 0;
-        if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
-            wait_for_the_handler();
-            continue;
-        }
-        return ends_input(std::string_view(buffer, got), true) ? 0 : got;
-    }
+    DWORD process;
+    if (GetFileType(input) == FILE_TYPE_PIPE && GetConsoleProcessList(&process, 1) > 0)
+        wait_while_the_handler_may_come(100);
+}
+
+// One read of the console: a line, in line input mode. Ctrl-C or Ctrl-Break
+// cuts it short with nothing read, which Windows tells by the last error.
+console_read read_console_once(char* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    bool succeeded = ReadConsoleA(standard_handle(STD_INPUT_HANDLE), buffer,
+                                  static_cast<DWORD>(size), &got, nullptr);
+    return {succeeded, got, succeeded && got == 0 && GetLastError() == ERROR_OPERATION_ABORTED};
 }
 
 // One read of a pipe or a file; a failed read and a read of nothing are both
@@ -198,9 +210,13 @@ std::size_t read_file(HANDLE input, char* buffer, std::size_t size)
 {
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
     DWORD got = 0;
-    if (!ReadFile(input, buffer, wanted, &got, nullptr))
-        return 0; // the end, unreadable or invalid: never a retry
-    return ends_input(std::string_view(buffer, got), false) ? 0 : got;
+    // The end, unreadable or invalid: never a retry.
+    bool read = ReadFile(input, buffer, wanted, &got, nullptr);
+    if (!read || ends_input(std::string_view(buffer, got), false)) {
+        wait_for_a_ctrl_c_that_ended_the_writer(input);
+        return 0;
+    }
+    return got;
 }
 
 } // namespace
@@ -218,7 +234,10 @@ std::size_t read_input(char* buffer, std::size_t size)
     HANDLE input = standard_handle(STD_INPUT_HANDLE);
     if (!input)
         return 0;
-    return is_console(input) ? read_console(input, buffer, size) : read_file(input, buffer, size);
+    if (!is_console(input))
+        return read_file(input, buffer, size);
+    return read_console_line(buffer, std::min<std::size_t>(size, console_piece), read_console_once,
+                             wait_for_the_handler);
 }
 
 const char* write_output(const char* data, std::size_t size)
@@ -275,7 +294,6 @@ void hide_typing()
         return;
     HANDLE input = standard_handle(STD_INPUT_HANDLE);
     DWORD normal;
-    handle_console_events();
     console.hiding = true;
     if (!input || !GetConsoleMode(input, &normal))
         return;

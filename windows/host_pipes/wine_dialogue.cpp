@@ -14,9 +14,12 @@
 
 namespace {
 
-// Long enough for Wine to set up a new prefix on a busy machine; a dialogue
-// takes well under a second.
-constexpr auto time_limit = std::chrono::seconds(30);
+// For each wait: long enough for Wine to start a program, or set up a new
+// prefix, on a busy machine, where a step of a dialogue takes well under a
+// second. It runs from the start of each wait rather than of the program, as
+// a test's own work between the waits (a scan of the program's memory) may
+// take many seconds on a busy machine too.
+constexpr auto time_limit = std::chrono::seconds(60);
 
 // Wine's first program starts Wine's server and services, which inherit its
 // standard handles and may keep them open long after it has ended: the end
@@ -39,6 +42,11 @@ bool has_exited(const wine_dialogue& dialogue)
 bool time_is_up(const wine_dialogue& dialogue)
 {
     return std::chrono::steady_clock::now() >= dialogue.deadline;
+}
+
+void start_the_clock(wine_dialogue& dialogue)
+{
+    dialogue.deadline = std::chrono::steady_clock::now() + time_limit;
 }
 
 // Takes what waits in fd; closes it at its end.
@@ -98,7 +106,6 @@ wine_dialogue start_under_wine()
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         std::abort();
     wine_dialogue dialogue;
-    dialogue.deadline = std::chrono::steady_clock::now() + time_limit;
     dialogue.pid = fork();
     if (dialogue.pid < 0)
         std::abort();
@@ -107,10 +114,13 @@ wine_dialogue start_under_wine()
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
-        setenv("WINEDEBUG", "-all", 1);
-        // setarch -R: see windows/run_under_wine.sh. Both it and Wine's loader
-        // run the program in the process they are started in.
-        const char* const command[] = {POBBLEWICK_SETARCH, "-R", POBBLEWICK_WINE, POBBLEWICK_EXE,
+        // In the process started here: see windows/run_under_wine.sh.
+        const char* const command[] = {"/bin/sh",
+                                       POBBLEWICK_RUN_UNDER_WINE,
+                                       "--in-this-process",
+                                       POBBLEWICK_WINE_FOLDER,
+                                       POBBLEWICK_WINE,
+                                       POBBLEWICK_EXE,
                                        nullptr};
         execv(command[0], const_cast<char* const*>(command));
         _exit(127);
@@ -128,6 +138,7 @@ wine_dialogue start_under_wine()
 
 bool send(wine_dialogue& dialogue, std::string_view bytes)
 {
+    start_the_clock(dialogue);
     while (!bytes.empty()) {
         if (has_exited(dialogue) || time_is_up(dialogue) || !step(dialogue, bytes))
             return false;
@@ -137,6 +148,7 @@ bool send(wine_dialogue& dialogue, std::string_view bytes)
 
 bool wait_until_reading_after(wine_dialogue& dialogue, std::string_view wanted)
 {
+    start_the_clock(dialogue);
     std::string_view nothing;
     while (!has_exited(dialogue) && !time_is_up(dialogue)) {
         step(dialogue, nothing);
@@ -154,6 +166,7 @@ void stop_reading(wine_dialogue& dialogue)
 wine_ending finish(wine_dialogue& dialogue)
 {
     close_if_open(dialogue.input);
+    start_the_clock(dialogue);
     std::string_view nothing;
     while (!has_exited(dialogue) && !time_is_up(dialogue))
         step(dialogue, nothing);

@@ -1,7 +1,8 @@
 // Runs pobblewick.exe under Wine with its standard input, output and error on
 // pipes of this host system, as a user's shell or script gives them. A test
-// may feed a dialogue in parts and look into the process between them; every
-// run has a time limit, past which the program is killed and counts as hung.
+// may feed a dialogue in parts and look into the process between them. Each
+// wait for the program has a time limit, past which the program is killed and
+// counts as hung; what the test does between the waits is not counted.
 #pragma once
 
 #include <chrono>
@@ -17,8 +18,8 @@ struct wine_dialogue {
     int errors = -1;
     std::string output_so_far;
     std::string errors_so_far;
-    std::chrono::steady_clock::time_point deadline;
-    int wait_status = -1; // once the process has ended
+    std::chrono::steady_clock::time_point deadline; // of the wait under way
+    int wait_status = -1;                           // once the process has ended
 };
 
 struct wine_ending {
@@ -28,7 +29,7 @@ struct wine_ending {
     bool hung;     // the time was up and the program was killed
 };
 
-// Starts the program; the time limit runs from here.
+// Starts the program.
 wine_dialogue start_under_wine();
 
 // Writes all of bytes to the program's standard input, taking its output
