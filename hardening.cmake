@@ -1,26 +1,34 @@
 # Hardening and reproducible builds, for the program and everything built with it.
 #
-# On Linux with GCC or Clang, the flags are those Debian 12's dpkg-buildflags gives
-# C++ with DEB_BUILD_MAINT_OPTIONS=hardening=+all, plus stack clash protection and,
-# on x86-64, control-flow protection, as Debian's later releases add; written out
-# here so that building needs no dpkg-dev. Another platform's toolchain gets a
+# On Linux with GCC or Clang, the hardening flags are those Debian 12's
+# dpkg-buildflags gives C++ with DEB_BUILD_MAINT_OPTIONS=hardening=+all, plus
+# stack clash protection and, on x86-64, control-flow protection, as Debian's
+# later releases add; written out here so that building needs no dpkg-dev. Another platform's toolchain gets a
 # branch of its own below, with only what it supports; a platform without a
 # branch builds as before.
 #
 # The sanitizer and fuzz builds stay as they are: fortified functions check
 # memory themselves and hide those accesses from AddressSanitizer.
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+set(optimized $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+if((CMAKE_SYSTEM_NAME STREQUAL "Linux" OR MINGW) AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # Build folders are mapped out of what the compiler writes, so that the same
   # sources give the same binary wherever they are built. Debug builds keep the
   # real paths, for the debugger.
-  set(optimized $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
   add_compile_options(
     "$<${optimized}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
     "$<${optimized}:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>"
     -Wdate-time
   )
+endif()
 
+if(MINGW)
+  # The linker stamps a Windows program's header with the time of the link;
+  # without it, two builds of one commit differ in those bytes alone.
+  add_link_options(LINKER:--no-insert-timestamp)
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(NOT (POBBLEWICK_SANITIZE OR POBBLEWICK_FUZZ))
     # Position-independent executables. The folder libraries are always static,
     # so they are compiled for an executable too: -fPIE, as Debian's compiler

@@ -3,11 +3,16 @@
 #
 # The ordinary layout (`cmake --install`, and the RPM of the `rpm` preset) puts
 # the licence in share/licenses/pobblewick, where RPM-based distributions keep
-# licences. The Debian layout (the `debian` preset, which also installs the
-# program in games/) puts Debian's copyright file, the changelog and lintian's
-# overrides where a Debian package has them; there the licence is in copyright.
+# licences, unless POBBLEWICK_INSTALL_LICENSE is turned off: a distribution
+# that keeps it elsewhere (Debian, in each package's copyright file) packages
+# the ordinary layout with it off. The Debian layout (the `debian` preset,
+# which also installs the program in games/) puts Debian's copyright file, the
+# changelog and lintian's overrides where a Debian package has them; there the
+# licence is in copyright.
 option(POBBLEWICK_DEBIAN_LAYOUT
   "Install copyright, changelog and lintian overrides as a Debian package has them" OFF)
+option(POBBLEWICK_INSTALL_LICENSE
+  "Install the licence to share/licenses/pobblewick (Debian packagers: OFF)" ON)
 set(POBBLEWICK_MAINTAINER "Pobblewick developers <pobblewick@example.org>"
   CACHE STRING "Who maintains the packages, as: Name <address>")
 
@@ -44,7 +49,7 @@ if(POBBLEWICK_DEBIAN_LAYOUT)
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${debian}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
-else()
+elseif(POBBLEWICK_INSTALL_LICENSE)
   install(FILES ${license_file} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME})
 endif()
 
@@ -81,10 +86,12 @@ penguins, and lets you leave once you have said you really mean it.")
 
 # The same commit gives the same package: times come from SOURCE_DATE_EPOCH,
 # the date a release archive records, or the last commit's date, for every
-# entry, and the folders in it have one mode whatever the umask.
+# entry, and the folders in it, and the .deb's own members, have one mode
+# whatever the umask.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/directory_modes.cmake
                             ${PROJECT_SOURCE_DIR}/packaging/staged_times.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/ar_member_modes.cmake)
 set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_POBBLEWICK_GZIP ${GZIP_PROGRAM})
 
@@ -106,16 +113,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # RPM: the `rpm` preset, on the ordinary layout, installed where RPM-based
 # distributions install programs (so not relocatable), the licence marked as
-# such, and the system's own folders left unclaimed.
+# such, and the system's own folders (the program's among them, /usr/games
+# too) left unclaimed.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/\
-${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+set(package_prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
+if(POBBLEWICK_INSTALL_LICENSE AND NOT POBBLEWICK_DEBIAN_LAYOUT)
+  set(CPACK_RPM_USER_FILELIST
+      "%license ${package_prefix}/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+endif()
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man6 /usr/share/licenses)
+    ${package_prefix}/${CMAKE_INSTALL_BINDIR} ${package_prefix}/${CMAKE_INSTALL_MANDIR}
+    ${package_prefix}/${CMAKE_INSTALL_MANDIR}/man6 ${package_prefix}/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
 # RPM's summary is a capitalized phrase, where Debian's starts in lower case.
 set(CPACK_RPM_PACKAGE_SUMMARY "Cheeky little console that declines to be useful")
 include(${PROJECT_SOURCE_DIR}/packaging/rpm_changelog.cmake)

@@ -13,14 +13,8 @@
 # name or time. The same commit gives the same bytes wherever and whenever it
 # is packed.
 
-list(LENGTH CPACK_PACKAGE_FILES count)
-if(NOT CPACK_GENERATOR STREQUAL "TGZ" OR NOT count EQUAL 1)
-  message(FATAL_ERROR "the source release is one .tar.gz (TGZ), not ${CPACK_GENERATOR}")
-endif()
-set(archive ${CPACK_PACKAGE_FILES})
-# cpack goes on to copy the package even when this script fails: with CPack's
-# empty archive gone, only a finished release archive can be copied.
-file(REMOVE ${archive})
+include(${CMAKE_CURRENT_LIST_DIR}/cpack_archive.cmake)
+take_cpack_archive(TGZ "the source release" archive)
 set(top ${CPACK_PACKAGE_FILE_NAME})
 file(REAL_PATH ${CPACK_POBBLEWICK_SOURCE_DIR} sources)
 set(date $ENV{SOURCE_DATE_EPOCH})

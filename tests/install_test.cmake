@@ -1,6 +1,7 @@
 # Installs a build tree and checks that exactly the program, its manual page
-# and its licence (or, in the Debian layout, the copyright file, the changelog
-# and lintian's overrides) land where the build's install directories say, and
+# and its licence (none when POBBLEWICK_INSTALL_LICENSE is off; in the Debian
+# layout, the copyright file, the changelog and lintian's overrides instead)
+# land where the build's install directories say, and
 # that the installed program runs (on its own: installing drops the build
 # tree's library paths); then that the uninstall target removes every file the
 # install wrote and nothing else, and says so when there is nothing left to
@@ -14,7 +15,12 @@
 include(${CMAKE_CURRENT_LIST_DIR}/installed_program.cmake)
 
 read_install_dirs(${BUILD_DIR})
-load_cache(${BUILD_DIR} READ_WITH_PREFIX cached_ POBBLEWICK_DEBIAN_LAYOUT)
+load_cache(${BUILD_DIR} READ_WITH_PREFIX cached_ POBBLEWICK_DEBIAN_LAYOUT
+           POBBLEWICK_INSTALL_LICENSE)
+set(with_licence OFF)
+if(cached_POBBLEWICK_INSTALL_LICENSE AND NOT cached_POBBLEWICK_DEBIAN_LAYOUT)
+  set(with_licence ON)
+endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 if(NOT DEFINED USE_DESTDIR OR USE_DESTDIR)
@@ -35,7 +41,7 @@ set(expected ${bindir}/pobblewick ${mandir}/man6/pobblewick.6.gz)
 if(cached_POBBLEWICK_DEBIAN_LAYOUT)
   list(APPEND expected ${docdir}/copyright ${docdir}/changelog.gz
        ${datarootdir}/lintian/overrides/pobblewick)
-else()
+elseif(with_licence)
   list(APPEND expected ${datarootdir}/licenses/pobblewick/LICENSE)
 endif()
 list(SORT expected)
@@ -45,7 +51,7 @@ endif()
 
 expect_program_runs(${prefix}/${bindir}/pobblewick)
 expect_manual_page(${prefix}/${mandir}/man6/pobblewick.6.gz ${BUILD_DIR}/doc/pobblewick.6)
-if(NOT cached_POBBLEWICK_DEBIAN_LAYOUT)
+if(with_licence)
   file(READ ${prefix}/${datarootdir}/licenses/pobblewick/LICENSE licence)
   if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) 2026 The Pobblewick developers\n")
     message(FATAL_ERROR "the installed licence is not the MIT licence of 2026:\n${licence}")

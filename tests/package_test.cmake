@@ -14,6 +14,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/installed_program.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(unpacked ${WORK_DIR}/unpacked)
 
+# rpm and rpmbuild keep a database in the home folder (Debian's rpm:
+# ~/.rpmdb) and read the user's own macros there; they, cpack and dpkg's
+# tools get a home of their own in the scratch folder.
+set(ENV{HOME} ${WORK_DIR}/home)
+file(MAKE_DIRECTORY ${WORK_DIR}/home)
+
 # Each line of text must match the pattern given for it, and no line may be
 # left over. (Patterns are taken one by one, as ARGV2, ARGV3 and so on, because
 # they and the lines may hold semicolons.)
@@ -132,26 +138,50 @@ if(GENERATOR STREQUAL "DEB")
     ""
     " -- Pat Packager <pat@example\\.net>  Tue, 22 Dec 2026 [0-9:]+ \\+0000")
 elseif(GENERATOR STREQUAL "RPM")
+  # Where the build's own settings put each file: the packages' prefix, the
+  # install folders, and whether the licence is installed.
+  include(${BUILD_DIR}/CPackConfig.cmake)
+  set(package_prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
+  read_install_dirs(${BUILD_DIR})
+  load_cache(${BUILD_DIR} READ_WITH_PREFIX cached_ POBBLEWICK_INSTALL_LICENSE)
+  set(program_path ${package_prefix}/${bindir}/pobblewick)
+  set(page_path ${package_prefix}/${mandir}/man6/pobblewick.6.gz)
+  set(licence_path ${package_prefix}/${datarootdir}/licenses/pobblewick/LICENSE)
+
   run_step(cpack -G RPM --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
   file(GLOB package ${WORK_DIR}/packages/pobblewick-0.01-1.*.rpm)
   if(NOT package)
     message(FATAL_ERROR "no package in ${WORK_DIR}/packages")
   endif()
 
-  # rpmbuild adds the links by build id that let debuggers find the program.
+  # The program, its page and its licence (with the licence's own folder),
+  # and the links by build id that rpmbuild adds to let debuggers find the
+  # program; no folder of the system's.
   execute_process(COMMAND rpm -qlp ${package} OUTPUT_VARIABLE listing)
   message(STATUS "rpm -qlp:\n${listing}")
-  expect_lines("rpm -qlp" "${listing}"
-    "/usr/bin/pobblewick"
-    "/usr/lib/\\.build-id"
-    "/usr/lib/\\.build-id/[0-9a-f][0-9a-f]"
-    "/usr/lib/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+"
-    "/usr/share/licenses/pobblewick"
-    "/usr/share/licenses/pobblewick/LICENSE"
-    "/usr/share/man/man6/pobblewick\\.6\\.gz")
+  string(STRIP "${listing}" listed)
+  string(REPLACE "\n" ";" listed "${listed}")
+  set(links ${listed})
+  list(FILTER links INCLUDE REGEX "^/usr/lib/\\.build-id(/[0-9a-f][0-9a-f](/[0-9a-f]+)?)?$")
+  list(LENGTH links link_count)
+  list(FILTER listed EXCLUDE REGEX "^/usr/lib/\\.build-id(/|$)")
+  set(expected ${program_path} ${page_path})
+  set(expected_licence "")
+  if(cached_POBBLEWICK_INSTALL_LICENSE)
+    get_filename_component(licence_folder ${licence_path} DIRECTORY)
+    list(APPEND expected ${licence_folder} ${licence_path})
+    set(expected_licence "${licence_path}\n")
+  endif()
+  list(SORT expected)
+  if(NOT link_count EQUAL 3 OR NOT listed STREQUAL expected)
+    message(FATAL_ERROR "the RPM holds, beside ${link_count} of the 3 links by build id, "
+                        "${listed}; expected ${expected}")
+  endif()
   execute_process(COMMAND rpm -qp --licensefiles ${package} OUTPUT_VARIABLE licence_files)
-  expect_lines("rpm -qp --licensefiles" "${licence_files}"
-    "/usr/share/licenses/pobblewick/LICENSE")
+  if(NOT licence_files STREQUAL expected_licence)
+    message(FATAL_ERROR "the RPM marks as its licence \"${licence_files}\", "
+                        "expected \"${expected_licence}\"")
+  endif()
   execute_process(COMMAND rpm -qp --queryformat "%{NAME} %{VERSION} %{LICENSE} %{PREFIXES}\n"
                           ${package}
                   OUTPUT_VARIABLE fields)
@@ -185,8 +215,8 @@ elseif(GENERATOR STREQUAL "RPM")
 
   file(MAKE_DIRECTORY ${unpacked})
   run_step(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${package})
-  set(program ${unpacked}/usr/bin/pobblewick)
-  set(page ${unpacked}/usr/share/man/man6/pobblewick.6.gz)
+  set(program ${unpacked}${program_path})
+  set(page ${unpacked}${page_path})
   set(built_page ${BUILD_DIR}/doc/pobblewick.6)
 else()
   message(FATAL_ERROR "GENERATOR is DEB or RPM, not \"${GENERATOR}\"")

@@ -22,4 +22,11 @@ set(CPACK_PACKAGE_NAME pobblewick)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME pobblewick-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
+# The same commit gives the same ZIP. Its date is SOURCE_DATE_EPOCH, set as for
+# the other packages (packaging/source_date.cmake); strip takes it too, for the
+# time stamp it writes in the program's header. windows/zip_archive.cmake
+# then writes the ZIP again with a fixed order and time zone.
+set(CPACK_POBBLEWICK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/windows/zip_archive.cmake)
 include(CPack)
