@@ -1,6 +1,7 @@
 // The console's calls on POSIX systems: read(2) and write(2) on descriptors 0,
 // 1 and 2, termios with signal handlers for the hidden entry, and the limit on
-// core dumps (with, on Linux, the process made not dumpable).
+// core dumps (with, where the system has that, the process made not dumpable:
+// dumpable.h).
 
 #include "platform.h"
 
@@ -10,13 +11,13 @@
 #include <cstring>
 
 #include <poll.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "dumpable.h"
+#include "signals_of_some_systems.h"
 
 namespace {
 
@@ -35,10 +36,9 @@ struct hidden_entry_state {
     bool caught[NSIG]{};
     rlimit core_limit{}; // to put back after stop_core_dumps
     bool core_limit_saved = false;
-    bool dumpable_saved = false; // Linux: made not dumpable by stop_core_dumps
-    // Core dumps could not all be stopped (on Linux, the process is still
-    // dumpable; elsewhere, the limit could not be lowered): a signal that
-    // would write one ends the program by SIGKILL instead.
+    bool dumpable_saved = false; // made not dumpable by stop_core_dumps
+    // Core dumps could not all be stopped (dumpable::cores_stopped): a signal
+    // that would write one ends the program by SIGKILL instead.
     volatile std::sig_atomic_t dumps_unstopped = 0;
 };
 hidden_entry_state entry;
@@ -49,6 +49,8 @@ constexpr tcflag_t echoing = ECHO | ECHONL;
 // and can be caught. The others are ignored by default, and SIGCONT goes on.
 bool ends_or_stops(int sig)
 {
+    if (sig == status_request_signal()) // 0, no signal, where there is none
+        return false;
     switch (sig) {
     case SIGKILL:
     case SIGSTOP:
@@ -56,9 +58,6 @@ bool ends_or_stops(int sig)
     case SIGCHLD:
     case SIGURG:
     case SIGWINCH:
-#if defined(SIGINFO) && SIGINFO != SIGPWR
-    case SIGINFO: // Ctrl-T on the BSDs
-#endif
         return false;
     default:
         return true;
@@ -68,6 +67,8 @@ bool ends_or_stops(int sig)
 // Whether the signal's default action writes a core dump.
 bool dumps_core(int sig)
 {
+    if (sig == emulator_trap_signal()) // 0, no signal, where there is none
+        return true;
     switch (sig) {
     case SIGQUIT:
     case SIGILL:
@@ -79,9 +80,6 @@ bool dumps_core(int sig)
     case SIGXCPU:
     case SIGXFSZ:
     case SIGSYS:
-#if defined(SIGEMT)
-    case SIGEMT:
-#endif
         return true;
     default:
         return false;
@@ -350,18 +348,8 @@ void stop_core_dumps()
         entry.core_limit = limit;
         entry.core_limit_saved = setrlimit(RLIMIT_CORE, &none) == 0;
     }
-#if defined(__linux__)
-    // The limit does not bind a core pattern that pipes to a program (core(5)),
-    // and a sandbox may refuse to change it; a process that is not dumpable
-    // writes no core at all, and no other process of the user can attach to it
-    // or read its memory. Only that stops every core here.
-    if (prctl(PR_GET_DUMPABLE) == 1)
-        entry.dumpable_saved = prctl(PR_SET_DUMPABLE, 0) == 0;
-    bool stopped = prctl(PR_GET_DUMPABLE) == 0;
-#else
-    bool stopped = entry.core_limit_saved;
-#endif
-    if (!stopped)
+    entry.dumpable_saved = dumpable::stop();
+    if (!dumpable::cores_stopped(entry.core_limit_saved))
         entry.dumps_unstopped = 1;
 }
 
@@ -369,10 +357,8 @@ void allow_core_dumps()
 {
     if (entry.core_limit_saved)
         setrlimit(RLIMIT_CORE, &entry.core_limit);
-#if defined(__linux__)
     if (entry.dumpable_saved)
-        prctl(PR_SET_DUMPABLE, 1);
-#endif
+        dumpable::allow_again();
     entry.core_limit_saved = false;
     entry.dumpable_saved = false;
     entry.dumps_unstopped = 0;

@@ -130,12 +130,9 @@ vector_file vectors_here()
 }
 
 // On Windows rsi, rdi and the low halves of xmm6 to xmm15 are the callee's
-// to keep, and keep what the caller put there.
-#if defined(_WIN32)
-constexpr bool windows_calls = true;
-#else
-constexpr bool windows_calls = false;
-#endif
+// to keep, and keep what the caller put there. CMake says which system's
+// calling convention this is.
+constexpr bool windows_calls = POBBLEWICK_WINDOWS_CALLS;
 
 bool kept_by_the_callee(const std::string& general)
 {
