@@ -99,7 +99,10 @@ class short_word_of : public testing::TestWithParam<std::size_t> {};
 TEST_P(short_word_of, holds_no_byte_of_what_follows_it_in_its_storage)
 {
     const std::string word(GetParam(), 'w');
-    std::string target;
+    // Storage that held something else before, so that every byte looked at
+    // below is known.
+    std::string target(15, '.');
+    target.clear();
     // The program's own buffer, whose bytes the word is copied from in place,
     // already filled, as for every word of a script after the first.
     unread_text = word + " SECRETSECRETSECRETSECRET more";
@@ -108,10 +111,9 @@ TEST_P(short_word_of, holds_no_byte_of_what_follows_it_in_its_storage)
     input->sgetc();
     with_standard_streams(*input, nullptr, [&] { read_word(target); });
     EXPECT_EQ(target, word);
-    // As far as a copy of a short word writes: what lies beyond, in a string
-    // that had to allocate, was never written at all.
+    // Every byte of the storage that the fill above defined.
     const std::string_view storage(target.data(), std::min<std::size_t>(target.capacity(), 15));
-    EXPECT_EQ(storage.find_first_not_of("w\0"s), std::string_view::npos);
+    EXPECT_EQ(storage.find_first_not_of("w\0."s), std::string_view::npos) << storage;
 }
 
 INSTANTIATE_TEST_SUITE_P(one_to_fifteen_bytes, short_word_of,
