@@ -30,12 +30,12 @@ endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(NOT (POBBLEWICK_SANITIZE OR POBBLEWICK_FUZZ))
-    # Position-independent executables. The folder libraries are always static,
-    # so they are compiled for an executable too: -fPIE, as Debian's compiler
-    # does by default, and not CMake's -fPIC for libraries, under which a file's
-    # calls to its own functions may not be inlined.
+    # Position-independent executables, where the linker can make them; the
+    # libraries linked into them are position-independent code too.
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(
-      -fPIE
       -fstack-protector-strong
       -fstack-clash-protection
       -Wformat
@@ -43,10 +43,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
       # Fortified functions need the optimizer (glibc warns without it).
       "$<${optimized}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
     )
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    if(processor_is_x86_64)
       add_compile_options(-fcf-protection)
     endif()
-    add_link_options(LINKER:-z,relro LINKER:-z,now
-                     "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
   endif()
 endif()
