@@ -1,6 +1,5 @@
 #include "standard_streams.h"
 
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -46,19 +45,14 @@ protected:
         return traits_type::not_eof(c);
     }
 
-    // Texts are copied into the buffer in one piece; one larger than the
-    // whole buffer goes out directly, after what was buffered before it.
+    // A text that does not fit in what is left of the buffer goes out after
+    // what was buffered before it, so that no text is split between two
+    // writes (none is as long as the buffer).
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         if (size > epptr() - pptr())
             sync();
-        if (size > epptr() - pptr()) {
-            write_all(text, static_cast<std::size_t>(size));
-            return size;
-        }
-        std::memcpy(pptr(), text, static_cast<std::size_t>(size));
-        pbump(static_cast<int>(size));
-        return size;
+        return std::streambuf::xsputn(text, size);
     }
 
     int sync() override

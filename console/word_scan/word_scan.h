@@ -53,7 +53,9 @@ word_place find_next_word(const char* from, const char* to);
 // each of them: those that the chosen file adds, then the portable one.
 std::span<const scan> every_scan();
 
-constexpr bool everywhere()
+// The runs_here of a scan that uses only what every processor the build is
+// for has.
+constexpr bool always_runs_here()
 {
     return true;
 }
@@ -63,7 +65,7 @@ constexpr bool everywhere()
 const char* portable_find_whitespace(const char* from, const char* to);
 const char* portable_find_word(const char* from, const char* to);
 word_place portable_find_next_word(const char* from, const char* to);
-inline constexpr scan portable{"portable", everywhere, portable_find_whitespace, portable_find_word,
-                               portable_find_next_word};
+inline constexpr scan portable{"portable", always_runs_here, portable_find_whitespace,
+                               portable_find_word, portable_find_next_word};
 
 } // namespace word_scan

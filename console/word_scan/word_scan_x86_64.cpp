@@ -170,20 +170,20 @@ word_scan::word_place avx2_find_next_word(const char* from, const char* to)
     return find_next_word<skip_blocks_avx2>(from, to);
 }
 
-constexpr word_scan::scan sse2{"sse2", word_scan::everywhere, sse2_find_whitespace,
+constexpr word_scan::scan sse2{"sse2", word_scan::always_runs_here, sse2_find_whitespace,
                                word_scan::find_word, sse2_find_next_word};
 constexpr word_scan::scan avx2{"avx2", processor_has_avx2, avx2_find_whitespace,
                                word_scan::find_word, avx2_find_next_word};
 
-// The scan the console reads with is one of the two, chosen at run time by
-// whether this processor has AVX2 ("x86"); the tests run each of them,
-// whichever this processor would take.
-constexpr word_scan::scan avx2_where_the_processor_has_it{
-    "x86", word_scan::everywhere, word_scan::find_whitespace, word_scan::find_word,
-    word_scan::find_next_word};
+// The scan the console reads with: SSE2, passing over long words with AVX2
+// where this processor has it, as it asks on every long word. The tests run
+// it, and each of the two besides, whichever this processor would take.
+constexpr word_scan::scan sse2_with_avx2_where_the_processor_has_it{
+    "sse2_with_avx2_where_the_processor_has_it", word_scan::always_runs_here,
+    word_scan::find_whitespace, word_scan::find_word, word_scan::find_next_word};
 
-constexpr word_scan::scan every_scan_here[] = {avx2_where_the_processor_has_it, avx2, sse2,
-                                               word_scan::portable};
+constexpr word_scan::scan every_scan_here[] = {sse2_with_avx2_where_the_processor_has_it, avx2,
+                                               sse2, word_scan::portable};
 
 } // namespace
 
