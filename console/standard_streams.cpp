@@ -47,7 +47,8 @@ protected:
 
     // A text that does not fit in what is left of the buffer goes out after
     // what was buffered before it, so that no text is split between two
-    // writes (none is as long as the buffer).
+    // writes; std::streambuf copies it (in pieces, were it longer than the
+    // buffer, which no text of the program is).
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         if (size > epptr() - pptr())
