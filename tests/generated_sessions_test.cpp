@@ -13,7 +13,7 @@
 #include "command_loop.h"
 #include "expected_dialogues.h"
 #include "expected_texts.h"
-#include "program_runner.h"
+#include "program_under_test.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST(generated_sessions, the_program_matches_the_model)
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i) {
         std::string input = generate_session(random);
-        program_run run = run_program(input);
+        process_ending run = run_program({input});
         ASSERT_EQ(run.output, expected_output(input)) << "input: " << testing::PrintToString(input);
         ASSERT_EQ(run.exit_code, 0);
     }
