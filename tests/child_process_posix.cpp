@@ -413,11 +413,40 @@ void kill_and_reap(child_process& child)
     waitpid(child.pid, &child.wait_status, 0);
 }
 
+// The bytes of one of the program's outputs.
 received& received_from(child_process& child, from output)
 {
     return output == from::output   ? child.output
            : output == from::errors ? child.errors
                                     : child.screen;
+}
+
+// The signal that stopped the job, as its leader tells, or 0.
+int stop_told_by_the_leader(const child_process& child)
+{
+    int status = 0;
+    if (!ready(child.jobs, POLLIN, static_cast<int>(patience / std::chrono::milliseconds(1))) ||
+        read(child.jobs, &status, sizeof status) != sizeof status)
+        return 0;
+    return WSTOPSIG(status);
+}
+
+// The signal that stopped the process, as waitpid tells, or 0 once it has
+// ended or nothing has happened for a while.
+int stop_seen(child_process& child)
+{
+    for (auto start = clock_type::now(); clock_type::now() - start < patience;) {
+        int status = 0;
+        pid_t seen = waitpid(child.pid, &status, WUNTRACED | WNOHANG);
+        if (seen == child.pid && WIFSTOPPED(status))
+            return WSTOPSIG(status);
+        if (seen == child.pid)
+            child.wait_status = status;
+        if (seen != 0)
+            return 0;
+        poll(nullptr, 0, check_every_ms);
+    }
+    return 0;
 }
 
 } // namespace
@@ -522,25 +551,7 @@ int finish(child_process& child)
 
 int stopped_by(child_process& child)
 {
-    if (child.jobs >= 0) {
-        int status = 0;
-        if (!ready(child.jobs, POLLIN, static_cast<int>(patience / std::chrono::milliseconds(1))) ||
-            read(child.jobs, &status, sizeof status) != sizeof status)
-            return 0;
-        return WSTOPSIG(status);
-    }
-    for (auto start = clock_type::now(); clock_type::now() - start < patience;) {
-        int status = 0;
-        pid_t seen = waitpid(child.pid, &status, WUNTRACED | WNOHANG);
-        if (seen == child.pid && WIFSTOPPED(status))
-            return WSTOPSIG(status);
-        if (seen == child.pid)
-            child.wait_status = status;
-        if (seen != 0)
-            return 0;
-        poll(nullptr, 0, check_every_ms);
-    }
-    return 0;
+    return child.jobs >= 0 ? stop_told_by_the_leader(child) : stop_seen(child);
 }
 
 void continue_in_foreground(const child_process& child)
