@@ -94,10 +94,10 @@ TEST(child_process, gives_a_program_a_home_of_its_own_that_goes_with_it_and_the_
     std::string home;
     {
         child_process program = start(how);
-        home = read_until(program, from::output, "\n");
-        EXPECT_EQ(read_until(program, from::output, ""), "unset given\n");
+        std::string output = read_until(program, from::output, "");
         EXPECT_EQ(finish(program), 0);
-        home.pop_back();
+        home = output.substr(0, output.find('\n'));
+        EXPECT_EQ(output, home + "\nunset given\n");
         EXPECT_NE(home, getenv("HOME") ? getenv("HOME") : "");
         EXPECT_TRUE(std::filesystem::is_directory(home));
     }
