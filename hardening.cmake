@@ -31,15 +31,11 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(NOT (POBBLEWICK_SANITIZE OR POBBLEWICK_FUZZ))
     # Position-independent executables, where the linker can make them, and
-    # the libraries linked into them position-independent code. Those are
-    # static: no function of theirs can be interposed, so GCC may inline a
-    # file's calls to its own functions as in any executable, which -fPIC
-    # alone forbids (and which the stack wipe's frames are measured with).
+    # the libraries linked into them position-independent code.
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(
-      -fno-semantic-interposition
       -fstack-protector-strong
       -fstack-clash-protection
       -Wformat
