@@ -212,6 +212,36 @@ def hidden_entry_and_give_up(setup):
     check_end(session, 0, FAREWELL)
 
 
+def hidden_again_at_the_next_root_prompt(setup):
+    """Each root prompt hides typing anew: after one is given up, the next
+    one does not show what is typed either, and giving it up shows typing
+    again."""
+    session = setup.start([windows_path(setup.program)])
+    if not wait_until(session, ends_with(PROMPT), "first prompt"):
+        return
+    for round in 1, 2:
+        if not to_the_root_prompt(session, CONSOLE):
+            return
+        entry = f"{SECRET}{round}"
+        session.type(entry)
+        session.press("Enter")
+        wait_until(session, ends_with(REFUSAL + "\n" + ROOT_PROMPT), "refusal")
+        check(entry not in session.screen(), f"the entry at root prompt {round} showed",
+              session.screen())
+        session.type("q")
+        session.press("Enter")
+        if not wait_until(session, ends_with(PARTING + "\n\n" + PROMPT), "parting words"):
+            return
+    session.type("quit")
+    if not wait_until(session, ends_with(PROMPT + "quit"), "typing shown after the last give-up"):
+        return
+    session.press("Enter")
+    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
+    session.type("y")
+    session.press("Enter")
+    check_end(session, 0, FAREWELL)
+
+
 def to_the_root_prompt(session, input_from):
     """Enters root, typed at the console or written into the pipe; returns
     whether the root prompt came."""
@@ -282,6 +312,7 @@ def console_event(setup, event):
 
 CASES = {
     "hidden_entry_shows_again_after_giving_up": hidden_entry_and_give_up,
+    "a_second_root_prompt_hides_typing_again": hidden_again_at_the_next_root_prompt,
     "ctrl_c_at_the_command_prompt_ends_with_status_control_c_exit":
         lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=CONSOLE),
     "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit_and_the_echo_back":
