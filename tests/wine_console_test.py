@@ -64,6 +64,8 @@ CONSOLE, PIPE, PIPE_FROM_THE_CONSOLE = "console", "pipe", "pipe from the console
 # the test can keep from growing, as a full disk does; a write past that
 # limit then fails (SIGXFSZ, which would end the program, is ignored).
 TO_A_FILE = "a file"
+# The variable that marks the processes of one test's console.
+MARK = "POBBLEWICK_CONSOLE_TEST"
 
 
 class console:
@@ -128,6 +130,8 @@ class console:
 
     def written(self):
         """What the program has written to its file so far."""
+        if not os.path.exists(self.output):
+            return ""
         with open(self.output, "rb") as output:
             return output.read().decode("latin-1")
 
@@ -155,8 +159,6 @@ class console:
         if self.pipe is not None:
             os.close(self.pipe)
 
-
-MARK = "POBBLEWICK_CONSOLE_TEST"
 
 failures = []
 
