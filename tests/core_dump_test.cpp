@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "expected_texts.h"
+#include "piped_program.h"
 #include "process_probe.h"
 #include "sandbox.h"
 #include "sanitizers.h"
@@ -72,6 +73,27 @@ TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_eac
         EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
     }
     EXPECT_TRUE(leaves_with_status_0(session));
+}
+
+// A script's entries lie in the input buffer before its root prompt and after
+// it, whatever the prompt does: its root prompts leave the core limit as the
+// user set it, however many it asks for.
+TEST(root_prompt, of_a_script_leaves_the_core_limit_as_it_is)
+{
+    piped_program run = start_piped(pipe_mode::blocking, pipe_mode::blocking);
+    EXPECT_EQ(read_until(run.output, prompt), first_screen);
+    if (!allow_cores(run.child))
+        GTEST_SKIP() << "core dumps are not allowed here at all";
+    const rlimit allowed = core_limit_of(run.child);
+
+    feed(run, "root\n");
+    EXPECT_EQ(read_until(run.output, root_prompt), root_prompt);
+    ASSERT_TRUE(eventually([&] { return is_asleep(run.child); }));
+    EXPECT_EQ(core_limit_of(run.child).rlim_cur, allowed.rlim_cur);
+    feed(run, "q\nquit\ny\n");
+    EXPECT_EQ(read_until(run.output, ""), parting + prompt + leave_question + farewell);
+    int status = finish(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The owner of /proc/PID: the process's user while it is dumpable, root while
