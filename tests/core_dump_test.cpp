@@ -55,9 +55,27 @@ void give_up(terminal_session& session)
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 }
 
-TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_each_time)
+// With nothing in the way, and in a sandbox that lets the program change the
+// limit but not its dumpability, where a signal that dumps ends it by SIGKILL
+// instead, at every root prompt.
+struct limit_case {
+    const char* name;
+    void (*in_child)();
+};
+
+void PrintTo(const limit_case& limit, std::ostream* out)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    *out << limit.name;
+}
+
+class root_prompt_limit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(root_prompt_limit, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_each_time)
+{
+    if (GetParam().in_child && !sandboxes_can_be_made())
+        GTEST_SKIP() << "no seccomp filter can be installed here";
+    terminal_session session =
+        start_on_terminal(POBBLEWICK_BINARY, program, {.in_child = GetParam().in_child});
     screen_until(session, on_screen(prompt));
     if (!allow_cores(session.child))
         GTEST_SKIP() << "core dumps are not allowed here at all";
@@ -74,6 +92,11 @@ TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_eac
     }
     EXPECT_TRUE(leaves_with_status_0(session));
 }
+
+INSTANTIATE_TEST_SUITE_P(whatever_else_is_refused, root_prompt_limit,
+                         testing::Values(limit_case{"nothing", nullptr},
+                                         limit_case{"dumpability", refuse_dumpability}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A script's entries lie in the input buffer before its root prompt and after
 // it, whatever the prompt does: its root prompts leave the core limit as the
