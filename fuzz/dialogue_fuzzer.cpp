@@ -1,8 +1,7 @@
 // The whole dialogue, every command included, on arbitrary bytes of standard
 // input. std::cin and std::cout are pointed at memory, so the real terminal is
-// never touched. Besides the sanitizers' checks, every run must end the way
-// the dialogue promises: with the farewell, or with one line feed at the end
-// of input.
+// never touched. Besides the sanitizers' checks, every run must write what
+// the tests' model of the dialogue writes, every byte of it.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view typed(reinterpret_cast<const char*>(data), size);
-    if (!ended_as_promised(dialogue_on_text(typed)))
+    if (!matches_the_model(typed, dialogue_on_text(typed)))
         std::abort();
     return 0;
 }

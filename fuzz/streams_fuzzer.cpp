@@ -2,8 +2,9 @@
 // calls: the fuzz input becomes standard input through a pipe, arriving in
 // pieces of sizes the input chooses, and standard output goes to a pipe that
 // is drained meanwhile. Besides the sanitizers' checks, every run must write
-// exactly what the dialogue writes on the same bytes held in memory: how the
-// input arrives must not change a byte of the output.
+// exactly what the dialogue writes on the same bytes held in memory (how the
+// input arrives must not change a byte of the output), and that is what the
+// tests' model of the dialogue writes.
 //
 // The input: its first byte says how many of the next bytes (up to 15) are
 // piece sizes, each byte a size of 1 to 256, taken in turn; the rest is what
@@ -187,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::cin.clear();
 
     dialogue_run expected = dialogue_on_text(run.input.typed);
-    if (status != expected.status || run.output != expected.output || !ended_as_promised(expected))
+    if (status != expected.status || run.output != expected.output ||
+        !matches_the_model(run.input.typed, expected))
         std::abort();
     return 0;
 }

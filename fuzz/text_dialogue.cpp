@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "command_loop.h"
-#include "promised_texts.h"
+#include "dialogue_model.h"
 #include "redirected_streams.h"
 
 dialogue_run dialogue_on_text(std::string_view typed)
@@ -15,9 +15,7 @@ dialogue_run dialogue_on_text(std::string_view typed)
     return {out.str(), status};
 }
 
-bool ended_as_promised(const dialogue_run& run)
+bool matches_the_model(std::string_view typed, const dialogue_run& run)
 {
-    using namespace expected;
-    return run.status == 0 && run.output.starts_with(first_screen) &&
-           (run.output.ends_with(farewell) || run.output.ends_with(end_of_input));
+    return run.status == 0 && run.output == expected_output(typed);
 }

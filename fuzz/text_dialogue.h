@@ -12,6 +12,6 @@ struct dialogue_run {
 
 dialogue_run dialogue_on_text(std::string_view typed);
 
-// Whether a run ended the way the dialogue promises: status 0, the first
-// screen first, and the farewell or one line feed last.
-bool ended_as_promised(const dialogue_run& run);
+// Whether a run on typed wrote what the tests' model of the dialogue
+// (tests/dialogue_model.h) writes, every byte of it, and ended with status 0.
+bool matches_the_model(std::string_view typed, const dialogue_run& run);

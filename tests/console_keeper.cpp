@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <string>
 
+#include "child_process.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -40,15 +42,6 @@ DWORD console_input_mode()
     return mode;
 }
 
-// A copy of a standard handle that the program inherits.
-HANDLE inherited(DWORD which)
-{
-    HANDLE copy = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetStdHandle(which), GetCurrentProcess(), &copy, 0, TRUE,
-                    DUPLICATE_SAME_ACCESS);
-    return copy;
-}
-
 [[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "console_keeper: %s failed, error %lu\n", what,
@@ -65,24 +58,16 @@ int main(int argc, char** argv)
         return 125;
     }
     SetConsoleCtrlHandler(keep_going, TRUE);
-    std::string command;
-    for (int i = 2; i < argc; ++i)
-        command += std::string(i > 2 ? " \"" : "\"") + argv[i] + "\"";
-
     DWORD mode_before = console_input_mode();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inherited(STD_INPUT_HANDLE);
-    startup.hStdOutput = inherited(STD_OUTPUT_HANDLE);
-    startup.hStdError = inherited(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION program{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &program))
-        fail("CreateProcess");
-    WaitForSingleObject(program.hProcess, INFINITE);
-    DWORD exit_code = 0;
-    GetExitCodeProcess(program.hProcess, &exit_code);
+    process_ending ended = run_to_end(
+        {
+            .command = {argv + 2, argv + argc},
+            .input = stream_to::inherited,
+            .output = stream_to::inherited,
+            .errors = stream_to::inherited
+    },
+        {});
+    DWORD exit_code = static_cast<DWORD>(ended.exit_code);
     DWORD mode_after = console_input_mode();
 
     std::string report = argv[1], part = report + ".part";

@@ -20,15 +20,15 @@
 #include <unistd.h>
 
 #include "expected_texts.h"
-#include "piped_program.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "sandbox.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
 using namespace expected;
 
 rlimit core_limit_of(pid_t pid)
@@ -48,7 +48,7 @@ bool allow_cores(pid_t pid)
     return prlimit(pid, RLIMIT_CORE, &allowed, nullptr) == 0;
 }
 
-void give_up(terminal_session& session)
+void give_up(child_process& session)
 {
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
@@ -74,21 +74,21 @@ TEST_P(root_prompt_limit, allows_no_core_dump_while_it_is_up_and_puts_the_limit_
 {
     if (GetParam().in_child && !sandboxes_can_be_made())
         GTEST_SKIP() << "no seccomp filter can be installed here";
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.in_child = GetParam().in_child});
+    child_process session =
+        start_program({.terminal = terminal_use::controlling, .in_child = GetParam().in_child});
     screen_until(session, on_screen(prompt));
-    if (!allow_cores(session.child))
+    if (!allow_cores(session.pid))
         GTEST_SKIP() << "core dumps are not allowed here at all";
-    const rlimit allowed = core_limit_of(session.child);
+    const rlimit allowed = core_limit_of(session.pid);
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "root prompt number " << round);
         ASSERT_TRUE(to_root_prompt(session));
-        EXPECT_EQ(core_limit_of(session.child).rlim_cur, 0u);
-        EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
+        EXPECT_EQ(core_limit_of(session.pid).rlim_cur, 0u);
+        EXPECT_EQ(core_limit_of(session.pid).rlim_max, allowed.rlim_max);
         give_up(session);
-        EXPECT_EQ(core_limit_of(session.child).rlim_cur, allowed.rlim_cur);
-        EXPECT_EQ(core_limit_of(session.child).rlim_max, allowed.rlim_max);
+        EXPECT_EQ(core_limit_of(session.pid).rlim_cur, allowed.rlim_cur);
+        EXPECT_EQ(core_limit_of(session.pid).rlim_max, allowed.rlim_max);
     }
     EXPECT_TRUE(leaves_with_status_0(session));
 }
@@ -103,18 +103,18 @@ INSTANTIATE_TEST_SUITE_P(whatever_else_is_refused, root_prompt_limit,
 // user set it, however many it asks for.
 TEST(root_prompt, of_a_script_leaves_the_core_limit_as_it_is)
 {
-    piped_program run = start_piped(pipe_mode::blocking, pipe_mode::blocking);
-    EXPECT_EQ(read_until(run.output, prompt), first_screen);
-    if (!allow_cores(run.child))
+    child_process run = start_program({.input = stream_to::pipe, .output = stream_to::pipe});
+    EXPECT_EQ(read_until(run, from::output, prompt), first_screen);
+    if (!allow_cores(run.pid))
         GTEST_SKIP() << "core dumps are not allowed here at all";
-    const rlimit allowed = core_limit_of(run.child);
+    const rlimit allowed = core_limit_of(run.pid);
 
-    feed(run, "root\n");
-    EXPECT_EQ(read_until(run.output, root_prompt), root_prompt);
-    ASSERT_TRUE(eventually([&] { return is_asleep(run.child); }));
-    EXPECT_EQ(core_limit_of(run.child).rlim_cur, allowed.rlim_cur);
-    feed(run, "q\nquit\ny\n");
-    EXPECT_EQ(read_until(run.output, ""), parting + prompt + leave_question + farewell);
+    ASSERT_TRUE(send(run, "root\n"));
+    EXPECT_EQ(read_until(run, from::output, root_prompt), root_prompt);
+    ASSERT_TRUE(eventually([&] { return is_asleep(run.pid); }));
+    EXPECT_EQ(core_limit_of(run.pid).rlim_cur, allowed.rlim_cur);
+    ASSERT_TRUE(send(run, "q\nquit\ny\n"));
+    EXPECT_EQ(read_until(run, from::output, ""), parting + prompt + leave_question + farewell);
     int status = finish(run);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
@@ -140,27 +140,27 @@ TEST(root_prompt, makes_the_program_not_dumpable_while_it_waits_at_a_terminal)
 {
     if (geteuid() != 0) {
         // Another process of the same user may read a dumpable one's memory.
-        terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+        child_process session = start_program(at_a_terminal);
         screen_until(session, on_screen(prompt));
-        EXPECT_TRUE(can_read_memory(session.child)) << "at the command prompt";
+        EXPECT_TRUE(can_read_memory(session.pid)) << "at the command prompt";
         ASSERT_TRUE(to_root_prompt(session));
-        EXPECT_FALSE(can_read_memory(session.child)) << "at the root prompt";
+        EXPECT_FALSE(can_read_memory(session.pid)) << "at the root prompt";
         give_up(session);
-        EXPECT_TRUE(can_read_memory(session.child)) << "once given up";
+        EXPECT_TRUE(can_read_memory(session.pid)) << "once given up";
         EXPECT_TRUE(leaves_with_status_0(session));
         return;
     }
     if (access(POBBLEWICK_BINARY, X_OK) != 0 || !eventually([] { return true; }))
         GTEST_SKIP() << "the program cannot be run";
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.in_child = become_nobody});
+    child_process session =
+        start_program({.terminal = terminal_use::controlling, .in_child = become_nobody});
     if (screen_until(session, on_screen(prompt)) != on_screen(first_screen))
         GTEST_SKIP() << "the program cannot be run as nobody from where it was built";
-    EXPECT_EQ(owner_of_proc_entry(session.child), nobody) << "at the command prompt";
+    EXPECT_EQ(owner_of_proc_entry(session.pid), nobody) << "at the command prompt";
     ASSERT_TRUE(to_root_prompt(session));
-    EXPECT_EQ(owner_of_proc_entry(session.child), 0u) << "at the root prompt";
+    EXPECT_EQ(owner_of_proc_entry(session.pid), 0u) << "at the root prompt";
     give_up(session);
-    EXPECT_EQ(owner_of_proc_entry(session.child), nobody) << "once given up";
+    EXPECT_EQ(owner_of_proc_entry(session.pid), nobody) << "once given up";
     EXPECT_TRUE(leaves_with_status_0(session));
 }
 
@@ -182,8 +182,6 @@ public:
     {
         char name[] = "/tmp/pobblewick-cores-XXXXXX";
         path_ = mkdtemp(name);
-        if (!getcwd(previous_, sizeof previous_))
-            std::abort();
     }
     ~core_folder()
     {
@@ -194,13 +192,12 @@ public:
     core_folder(const core_folder&) = delete;
     core_folder& operator=(const core_folder&) = delete;
 
-    // Starts the program there, as told.
-    terminal_session start(terminal_start how)
+    // Starts the program there at a terminal, in the sandbox given.
+    child_process start(void (*sandbox)())
     {
-        [[maybe_unused]] int entered = chdir(path_.c_str());
-        terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program, how);
-        [[maybe_unused]] int left = chdir(previous_);
-        return session;
+        return start_program({.terminal = terminal_use::controlling,
+                              .in_child = sandbox,
+                              .working_directory = path_});
     }
 
     std::vector<std::string> files() const
@@ -217,7 +214,6 @@ public:
 
 private:
     std::string path_;
-    char previous_[4096] = {};
 };
 
 struct refusal_case {
@@ -253,24 +249,24 @@ TEST_P(sandbox_refusing, leaves_no_core_of_a_quit_at_the_root_prompt)
     // That a quit writes a core here at all, at the command prompt.
     {
         core_folder folder;
-        terminal_session session = folder.start({.in_child = GetParam().in_child});
+        child_process session = folder.start(GetParam().in_child);
         screen_until(session, on_screen(prompt));
-        if (!allow_cores(session.child))
+        if (!allow_cores(session.pid))
             GTEST_SKIP() << "core dumps are not allowed here at all";
-        kill(session.child, SIGQUIT);
-        int status = wait_for_exit(session);
+        kill(session.pid, SIGQUIT);
+        int status = finish(session);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT);
         if (folder.files().empty())
             GTEST_SKIP() << "the program writes no core here even where it may";
     }
 
     core_folder folder;
-    terminal_session session = folder.start({.in_child = GetParam().in_child});
+    child_process session = folder.start(GetParam().in_child);
     screen_until(session, on_screen(prompt));
-    ASSERT_TRUE(allow_cores(session.child));
+    ASSERT_TRUE(allow_cores(session.pid));
     ASSERT_TRUE(to_root_prompt(session));
-    kill(session.child, SIGQUIT);
-    int status = wait_for_exit(session);
+    kill(session.pid, SIGQUIT);
+    int status = finish(session);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().ended_by) << status;
     EXPECT_TRUE(folder.files().empty());
     EXPECT_TRUE(echo_is_on(session));
@@ -320,15 +316,15 @@ TEST_P(at_the_root_prompt,
         (sandbox.in_child != refuse_dumpability || GetParam().number == SIGSEGV))
         GTEST_SKIP()
             << "AddressSanitizer sets the core limit itself at the start, and owns SIGSEGV";
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.in_child = sandbox.in_child});
+    child_process session =
+        start_program({.terminal = terminal_use::controlling, .in_child = sandbox.in_child});
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "wrong\r");
     ASSERT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
-    kill(session.child, GetParam().number);
-    int status = wait_for_exit(session);
+    kill(session.pid, GetParam().number);
+    int status = finish(session);
     const int expected = sandbox.ended_by == SIGKILL ? SIGKILL : GetParam().number;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status;
     EXPECT_TRUE(echo_is_on(session));

@@ -3,8 +3,9 @@
 // every register on the stack each time), or all bound at start.
 #pragma once
 
-#include <cstdlib>
 #include <ostream>
+#include <string>
+#include <vector>
 
 struct binding {
     const char* name;
@@ -20,22 +21,10 @@ inline constexpr binding as_built{"as_built", nullptr};
 inline constexpr binding every_call{"looked_up_at_every_call", "LD_BIND_NOT"};
 inline constexpr binding at_start{"all_bound_at_start", "LD_BIND_NOW"};
 
-// Sets the binding's variable for the programs started while it lives.
-class bound {
-public:
-    explicit bound(const binding& how) : variable_(how.variable)
-    {
-        if (variable_)
-            setenv(variable_, "1", 1);
-    }
-    ~bound()
-    {
-        if (variable_)
-            unsetenv(variable_);
-    }
-    bound(const bound&) = delete;
-    bound& operator=(const bound&) = delete;
-
-private:
-    const char* variable_;
-};
+// The program's environment entries that make it bound so.
+inline std::vector<std::string> environment_of(const binding& how)
+{
+    if (!how.variable)
+        return {};
+    return {std::string(how.variable) + "=1"};
+}

@@ -18,14 +18,14 @@
 #include "distinctive_entry.h"
 #include "dynamic_binding.h"
 #include "expected_texts.h"
-#include "piped_program.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
 using namespace expected;
 
 constexpr const char* emulator_scanned =
@@ -51,7 +51,11 @@ public:
 
 class on_terminal : public dialogue {
 public:
-    on_terminal() : session_(start_on_terminal(POBBLEWICK_BINARY, program)) {}
+    explicit on_terminal(const binding& how)
+        : session_(start_program(
+              {.terminal = terminal_use::controlling, .environment = environment_of(how)}))
+    {
+    }
     pid_t pid() const override { return session_.program; }
     void typed(const std::string& keys) override
     {
@@ -71,38 +75,34 @@ public:
     int ended() override
     {
         typed("quit\ny\n");
-        return wait_for_exit(session_);
+        return finish(session_);
     }
 
 private:
-    terminal_session session_;
+    child_process session_;
 };
 
 class through_pipes : public dialogue {
 public:
-    through_pipes() : program_(start_piped(pipe_mode::blocking, pipe_mode::blocking)) {}
-    ~through_pipes() override
+    explicit through_pipes(const binding& how = as_built)
+        : program_(start_program({.environment = environment_of(how)}))
     {
-        if (program_.child > 0)
-            finish(program_);
     }
-    pid_t pid() const override { return program_.child; }
-    void typed(const std::string& keys) override { feed(program_, keys); }
+    pid_t pid() const override { return program_.pid; }
+    void typed(const std::string& keys) override { send(program_, keys); }
     std::string shown_until(const std::string& text) override
     {
-        return read_until(program_.output, text);
+        return read_until(program_, from::output, text);
     }
     int ended() override
     {
         typed("quit\ny\n");
-        read_until(program_.output, farewell);
-        int status = finish(program_);
-        program_.child = -1;
-        return status;
+        read_until(program_, from::output, farewell);
+        return finish(program_);
     }
 
 private:
-    piped_program program_;
+    child_process program_;
 };
 
 enum class where { at_a_terminal, through_a_pipe };
@@ -117,11 +117,11 @@ void PrintTo(where at, std::ostream* out)
     *out << name_of(at);
 }
 
-std::unique_ptr<dialogue> start(where at)
+std::unique_ptr<dialogue> start_dialogue(where at, const binding& how)
 {
     if (at == where::at_a_terminal)
-        return std::make_unique<on_terminal>();
-    return std::make_unique<through_pipes>();
+        return std::make_unique<on_terminal>(how);
+    return std::make_unique<through_pipes>(how);
 }
 
 // At a terminal the program is not dumpable while its prompt waits there, and
@@ -150,8 +150,7 @@ TEST_P(entry_of_length, leaves_no_run_of_eight_of_its_bytes_in_memory)
         GTEST_SKIP() << emulator_scanned;
     const auto& [length, at, how, moment] = GetParam();
     const std::string entry = distinctive_entry(length);
-    bound binding(how);
-    std::unique_ptr<dialogue> program = start(at);
+    std::unique_ptr<dialogue> program = start_dialogue(at, how);
     program->shown_until(prompt);
     program->typed("root\n");
     program->shown_until(root_prompt);
@@ -209,8 +208,7 @@ TEST_P(entry_typed_ahead, on_the_command_line_leaves_no_run_in_memory_once_given
         GTEST_SKIP() << emulator_scanned;
     const auto& [at, how] = GetParam();
     const std::string entry = distinctive_entry(20, 1);
-    bound binding(how);
-    std::unique_ptr<dialogue> program = start(at);
+    std::unique_ptr<dialogue> program = start_dialogue(at, how);
     program->shown_until(prompt);
     program->typed("help root " + entry + " more\n");
     const std::string answers =
@@ -269,8 +267,7 @@ TEST_P(script_line, of_entries_given_up_leaves_no_run_of_them_in_memory)
     if (under_64_bit_emulator)
         GTEST_SKIP() << emulator_scanned;
     const std::string first = distinctive_entry(24, 6), second = distinctive_entry(40, 7);
-    bound binding(GetParam());
-    through_pipes program;
+    through_pipes program(GetParam());
     program.shown_until(prompt);
     program.typed("root " + first + " " + second + " q help\n");
     const std::string answers = root_prompt + refusal + root_prompt + refusal + root_prompt +
@@ -310,7 +307,7 @@ TEST_P(entry_in_pieces, leaves_no_run_in_memory_once_given_up)
         GTEST_SKIP() << emulator_scanned;
     const auto& sizes = GetParam().sizes;
     const std::string entry = distinctive_entry(sizes[0] + sizes[1] + sizes[2], 4);
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     std::size_t at = 0;
     for (std::size_t size : sizes) {

@@ -17,12 +17,13 @@
 
 #include "expected_texts.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
 using namespace expected;
 
 struct fatal_signal {
@@ -101,7 +102,7 @@ bool emulator_carries(int sig)
 #endif
 
 // The terminal is the user's again: what is typed now shows.
-void expect_typing_shows(terminal_session& session)
+void expect_typing_shows(child_process& session)
 {
     type_keys(session, "visible\r");
     EXPECT_TRUE(screen_until(session, "visible\r\n").ends_with("visible\r\n"));
@@ -119,12 +120,12 @@ TEST_P(at_the_root_prompt, the_program_dies_by_the_signal_with_the_terminal_put_
         GTEST_SKIP() << "qemu-user has no host signal left to carry " << GetParam().name
                      << " (number " << GetParam().number << " here), so nobody can send it";
 #endif
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     const termios before = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
-    kill(session.child, GetParam().number);
-    int status = wait_for_exit(session);
+    kill(session.pid, GetParam().number);
+    int status = finish(session);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam().number);
     EXPECT_TRUE(same_settings(settings_of(session), before));
@@ -152,8 +153,9 @@ TEST(at_the_root_prompt_with_output_to_a_file,
 {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.output = fileno(file)});
+    child_process session = start_program({.terminal = terminal_use::controlling,
+                                           .output = stream_to::file,
+                                           .output_file = fileno(file)});
     ASSERT_TRUE(eventually([&] { return contents_of(file).ends_with(prompt); }));
     const termios before = settings_of(session);
     ASSERT_TRUE(to_root_prompt(session, [&] { return contents_of(file).ends_with(root_prompt); }));
@@ -161,9 +163,9 @@ TEST(at_the_root_prompt_with_output_to_a_file,
     // Room for one more refusal and prompt, not for two.
     rlim_t room = contents_of(file).size() + refusal.size() + root_prompt.size() + 10;
     rlimit limit{room, room};
-    ASSERT_EQ(prlimit(session.child, RLIMIT_FSIZE, &limit, nullptr), 0);
+    ASSERT_EQ(prlimit(session.pid, RLIMIT_FSIZE, &limit, nullptr), 0);
     type_keys(session, "one two\r");
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(contents_of(file).size(), room);

@@ -15,13 +15,13 @@
 
 #include "expected_texts.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "sandbox.h"
-#include "scratch_home.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
 using namespace expected;
 
 // The screen without the program's path, which a shell shows as it is typed
@@ -36,7 +36,7 @@ std::string screen_without_the_path(std::string screen)
 
 TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     type_keys(session, "s3cr3t\r");
@@ -57,18 +57,18 @@ TEST(hidden_entry, entries_are_not_echoed_and_are_taken_word_by_word)
     type_keys(session, "exit\r");
     EXPECT_EQ(screen_until(session, "(y/n) "), on_screen("exit\n" + leave_question));
     type_keys(session, "y\r");
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
-    EXPECT_EQ(session.screen.find("three"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("three"), std::string::npos);
 }
 
 TEST(hidden_entry, ctrl_c_ends_the_program_by_sigint_with_echo_restored)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x03");
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_TRUE(echo_is_on(session));
@@ -76,11 +76,11 @@ TEST(hidden_entry, ctrl_c_ends_the_program_by_sigint_with_echo_restored)
 
 TEST(hidden_entry, end_of_input_restores_echo)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x04");
-    int status = wait_for_exit(session);
-    EXPECT_EQ(session.screen.substr(session.passed), on_screen("\n"));
+    int status = finish(session);
+    EXPECT_EQ(session.screen.so_far.substr(session.screen.handed), on_screen("\n"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(echo_is_on(session));
 }
@@ -103,9 +103,9 @@ TEST_P(ignored_from_the_start, a_signal_typed_at_the_root_prompt_stays_ignored)
 {
     if (GetParam().in_child && !sandboxes_can_be_made())
         GTEST_SKIP() << "no seccomp filter can be installed here";
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program,
-                          {.ignored = GetParam().number, .in_child = GetParam().in_child});
+    child_process session = start_program({.terminal = terminal_use::controlling,
+                                           .ignored_signal = GetParam().number,
+                                           .in_child = GetParam().in_child});
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, GetParam().key);
     // Once the first entry is answered, whatever the key did has been done.
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(hidden_entry, on_a_terminal_that_had_echonl_set_not_even_enter_shows)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     screen_until(session, on_screen(prompt));
     termios normal = settings_of(session);
     normal.c_lflag |= ECHONL;
@@ -159,7 +159,7 @@ class give_up_word_typed_ahead : public testing::TestWithParam<typed_ahead> {};
 
 TEST_P(give_up_word_typed_ahead, of_the_prompt_is_not_thrown_away)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     screen_until(session, on_screen(prompt));
     type_keys(session, GetParam().keys);
     EXPECT_TRUE(screen_until(session, on_screen(prompt))
@@ -175,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(with_the_root_command, give_up_word_typed_ahead,
 // setsid at a terminal: no job control, so no foreground to wait for.
 TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
 {
-    terminal_session session =
-        start_on_terminal(POBBLEWICK_BINARY, program, {.controlling = false});
+    child_process session = start_program({.terminal = terminal_use::not_controlling});
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "s3cr3t\r");
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(refusal + root_prompt));
@@ -184,35 +183,39 @@ TEST(hidden_entry, on_a_terminal_that_is_not_the_controlling_one_is_not_echoed)
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(echo_is_on(session));
     EXPECT_TRUE(leaves_with_status_0(session));
-    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("s3cr3t"), std::string::npos);
 }
 
 TEST(hidden_entry, a_write_error_at_the_prompt_ends_the_program_with_echo_restored)
 {
-    terminal_session session =
-        start_writing_to_a_pipe(POBBLEWICK_BINARY, program, {.ignored = SIGPIPE});
+    child_process session = start_program({.terminal = terminal_use::controlling,
+                                           .output = stream_to::pipe,
+                                           .ignored_signal = SIGPIPE});
     termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     // The reader goes away; SIGPIPE is ignored, so the refusal fails to be written.
-    close(std::exchange(session.output, -1));
+    stop_reading(session, from::output);
     type_keys(session, "s3cr3t\r");
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_TRUE(session.screen.ends_with(on_screen("pobblewick: write error: Broken pipe\n")));
+    EXPECT_TRUE(
+        session.screen.so_far.ends_with(on_screen("pobblewick: write error: Broken pipe\n")));
     EXPECT_TRUE(same_settings(settings_of(session), normal));
-    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("s3cr3t"), std::string::npos);
 }
 
 // Linux does not stop an orphaned process group, so Ctrl-Z is tried the way a
 // person meets it: under an interactive shell with job control.
 TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
 {
-    const char* const shell[] = {"bash", "--norc", "--noprofile", "--noediting", "-i", nullptr};
-    // The shell keeps a history of what is typed at it, and trims it.
-    scratch_home home;
-    setenv("PS1", "shell> ", 1);
-    terminal_session session = start_on_terminal("/bin/bash", shell);
+    // The shell keeps a history of what is typed at it, and trims it: in a
+    // HOME of its own.
+    child_process session = start({
+        .command = {"/bin/bash",    "--norc", "--noprofile", "--noediting", "-i"},
+        .terminal = terminal_use::controlling,
+        .environment = {"PS1=shell> "}
+    });
     screen_until(session, "shell> ");
     type_keys(session, POBBLEWICK_BINARY "\r");
     screen_until(session, on_screen(prompt));
@@ -234,8 +237,8 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
     type_keys(session, "quit\ry\r");
     screen_until(session, "shell> ");
     type_keys(session, "exit\r");
-    wait_for_exit(session);
-    EXPECT_EQ(screen_without_the_path(session.screen).find("after"), std::string::npos);
+    finish(session);
+    EXPECT_EQ(screen_without_the_path(session.screen.so_far).find("after"), std::string::npos);
 }
 
 // The program leads its own session on the terminal: its process group is
@@ -243,9 +246,9 @@ TEST(hidden_entry, ctrl_z_shows_typing_until_fg_hides_it_again)
 // handler has shown typing meanwhile, and must hide it again.
 TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hidden)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
-    kill(session.child, SIGTSTP);
+    kill(session.pid, SIGTSTP);
     // Asleep as it was before the stop is no sign that it has been handled.
     ASSERT_TRUE(eventually([&] { return is_asleep_with_no_signal_pending(session.program); }));
     EXPECT_FALSE(echo_is_on(session));
@@ -254,7 +257,7 @@ TEST(hidden_entry, a_stop_that_an_orphaned_program_cannot_obey_leaves_typing_hid
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
     EXPECT_TRUE(leaves_with_status_0(session));
-    EXPECT_EQ(session.screen.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("s3cr3t"), std::string::npos);
 }
 
 } // namespace

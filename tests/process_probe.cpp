@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +177,18 @@ bool has_ended(pid_t pid)
 {
     char state = state_of(pid);
     return state == 'Z' || state == '?';
+}
+
+int bytes_waiting(int fd)
+{
+    int count = 0;
+    ioctl(fd, FIONREAD, &count);
+    return count;
+}
+
+int pipe_capacity(int fd)
+{
+    return fcntl(fd, F_GETPIPE_SZ);
 }
 
 // Every writable region of the process's memory, one after the other; empty

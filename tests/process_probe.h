@@ -42,6 +42,11 @@ bool is_asleep_with_no_signal_pending(pid_t pid);
 // Whether the process has ended (and waits to be reaped).
 bool has_ended(pid_t pid);
 
+// How many bytes wait in the pipe or terminal at fd, and how many a pipe
+// can hold.
+int bytes_waiting(int fd);
+int pipe_capacity(int fd);
+
 // Whether any of the process's writable memory holds the bytes.
 bool memory_holds(pid_t pid, std::string_view bytes);
 

@@ -9,7 +9,7 @@
 
 #include "expected_dialogues.h"
 #include "expected_texts.h"
-#include "program_runner.h"
+#include "program_under_test.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(program, a_whole_session_ends_with_the_farewell_and_status_0)
 {
     for (const session& whole : sessions::whole_session) {
         SCOPED_TRACE(whole.name);
-        program_run run = run_program(whole.input);
+        process_ending run = run_program({whole.input});
         EXPECT_EQ(run.output, whole.output);
         EXPECT_EQ(run.errors, "");
         EXPECT_EQ(run.killed_by, 0);
@@ -61,7 +61,7 @@ class program_at_end_of_input : public testing::TestWithParam<session> {};
 
 TEST_P(program_at_end_of_input, writes_one_line_feed_and_exits_0)
 {
-    program_run run = run_program(GetParam().input);
+    process_ending run = run_program({GetParam().input});
     EXPECT_EQ(run.output, GetParam().output);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, GetParam().status);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(every_read, program_at_end_of_input,
 
 TEST(program, takes_a_huge_word_as_one_invalid_command)
 {
-    program_run run = run_program(std::string(32u << 20, 'x') + "\nquit\ny\n");
+    process_ending run = run_program({std::string(32u << 20, 'x') + "\nquit\ny\n"});
     EXPECT_EQ(run.output, first_screen + invalid_command + prompt + leave_and_farewell);
     EXPECT_EQ(run.exit_code, 0);
 }
@@ -86,7 +86,7 @@ TEST(program, answers_many_scripted_commands_in_order)
         expected += i % 2 ? calc_refusal : invalid_command;
         expected += prompt;
     }
-    program_run run = run_program(input + "quit\ny\n");
+    process_ending run = run_program({input + "quit\ny\n"});
     EXPECT_EQ(run.output, expected + leave_and_farewell);
     EXPECT_EQ(run.exit_code, 0);
 }
@@ -94,7 +94,7 @@ TEST(program, answers_many_scripted_commands_in_order)
 TEST(program, takes_ctrl_z_from_a_pipe_as_a_byte_of_a_word)
 {
     // Only a console line that begins with Ctrl-Z ends the input on Windows.
-    program_run run = run_program("\x1a\r\nhelp\x1a\nquit\ny\n");
+    process_ending run = run_program({"\x1a\r\nhelp\x1a\nquit\ny\n"});
     EXPECT_EQ(run.output, first_screen + invalid_command + prompt + invalid_command + prompt +
                               leave_and_farewell);
     EXPECT_EQ(run.exit_code, 0);
@@ -102,7 +102,7 @@ TEST(program, takes_ctrl_z_from_a_pipe_as_a_byte_of_a_word)
 
 TEST(program, with_standard_input_closed_ends_as_at_the_end_of_input)
 {
-    program_run run = run_program("", output_to::pipe, input_from::closed);
+    process_ending run = run_program({""}, {.input = stream_to::closed});
     EXPECT_EQ(run.output, first_screen + "\n");
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, 0);
@@ -114,7 +114,7 @@ TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
     std::string endless;
     for (int i = 0; i < 1000000; ++i)
         endless += "help\n";
-    program_run run = run_program(endless, output_to::unwritable);
+    process_ending run = run_program({endless}, {.output = stream_to::unwritable});
     EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_LT(run.input_fed, 1u << 20);
@@ -122,21 +122,21 @@ TEST(program, stops_at_once_with_status_1_when_output_cannot_be_written)
 
 TEST(program, a_confirmed_leave_still_ends_with_status_1_when_output_failed)
 {
-    program_run run = run_program("quit\ny\n", output_to::unwritable);
+    process_ending run = run_program({"quit\ny\n"}, {.output = stream_to::unwritable});
     EXPECT_TRUE(is_write_error(run.errors, this_system.unwritable_reasons));
     EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(program, with_standard_output_closed_exits_1)
 {
-    program_run run = run_program("quit\ny\n", output_to::closed);
+    process_ending run = run_program({"quit\ny\n"}, {.output = stream_to::closed});
     EXPECT_TRUE(is_write_error(run.errors, this_system.closed_output_reasons));
     EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(program, ends_quietly_when_nobody_reads_its_output)
 {
-    program_run run = run_program("help\nquit\ny\n", output_to::pipe_nobody_reads);
+    process_ending run = run_program({"help\nquit\ny\n"}, {.output = stream_to::unread_pipe});
     EXPECT_EQ(run.killed_by, this_system.lost_reader_signal);
     EXPECT_EQ(run.exit_code, this_system.lost_reader_exit_code);
     EXPECT_EQ(run.errors, "");

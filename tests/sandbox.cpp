@@ -9,8 +9,9 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "child_process.h"
 
 namespace {
 
@@ -83,10 +84,15 @@ bool sandboxes_can_be_made()
 {
     if (this_architecture == 0)
         return false;
-    pid_t child = fork();
-    if (child == 0)
-        _exit(refuse(true, true) ? 0 : 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // A shell that does nothing, started with both refusals in place.
+    process_ending run = run_to_end(
+        {
+            .command = {"/bin/sh", "-c", "exit 0"},
+            .input = stream_to::closed,
+            .output = stream_to::closed,
+            .errors = stream_to::closed,
+            .in_child = refuse_the_core_limit_and_dumpability
+    },
+        {});
+    return run.exit_code == 0;
 }

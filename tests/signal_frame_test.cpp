@@ -12,32 +12,32 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <sys/ioctl.h>
 
 #include "distinctive_entry.h"
 #include "dynamic_binding.h"
 #include "expected_texts.h"
-#include "job_control.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "sanitizers.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
 using namespace expected;
 
 // A 64-bit program's stack under qemu-user is found by this entry of its
 // environment.
-constexpr const char* stack_mark_name = "POBBLEWICK_TEST_STACK";
 constexpr const char* stack_mark = "POBBLEWICK_TEST_STACK=the program's own";
 
-// Starts the program as a job, with the entry that finds its stack.
-terminal_session start_marked()
+// Starts the program as a job, with the entry that finds its stack and the
+// other entries given.
+child_process start_marked(std::vector<std::string> environment = {})
 {
-    setenv(stack_mark_name, "the program's own", 1);
-    return start_as_job(POBBLEWICK_BINARY, program);
+    environment.push_back(stack_mark);
+    return start_program({.terminal = terminal_use::job, .environment = environment});
 }
 
 // Where a run of the entry is in what can be scanned of the program, as text
@@ -51,7 +51,7 @@ std::string run_found(pid_t pid, const std::string& entry)
 
 // Types the keys, and waits until the program has woken for them and sleeps
 // in its read again with nothing typed left unread; returns whether it does.
-bool typed_and_taken(terminal_session& session, const std::string& keys)
+bool typed_and_taken(child_process& session, const std::string& keys)
 {
     const std::uint64_t before = sleeps_of(session.program);
     type_keys(session, keys);
@@ -63,17 +63,17 @@ bool typed_and_taken(terminal_session& session, const std::string& keys)
 }
 
 // The program sleeps in its read again.
-bool waiting(const terminal_session& session)
+bool waiting(const child_process& session)
 {
     return eventually([&] { return is_asleep(session.program); });
 }
 
 // Ctrl-Z at the waiting prompt, and fg: the prompt is written again, and
 // typing hidden. check is called while the program is stopped.
-template <typename Check> void stop_and_continue(terminal_session& session, Check check)
+template <typename Check> void stop_and_continue(child_process& session, Check check)
 {
     type_keys(session, "\x1a");
-    ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+    ASSERT_EQ(stopped_by(session), SIGTSTP);
     check();
     continue_in_foreground(session);
     EXPECT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
@@ -82,7 +82,7 @@ template <typename Check> void stop_and_continue(terminal_session& session, Chec
 
 // Gives the prompt up: nothing of the entry is left then, and the program ends
 // as it should.
-void give_up_and_leave(terminal_session& session, const std::string& entry)
+void give_up_and_leave(child_process& session, const std::string& entry)
 {
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(parting + prompt)), on_screen(parting + prompt));
@@ -101,8 +101,7 @@ TEST_P(stopped_after_a_refusal, leaves_no_run_of_the_entry_in_memory)
         GTEST_SKIP() << too_much_to_scan;
     const auto& [length, how] = GetParam();
     const std::string entry = distinctive_entry(length, 5);
-    bound binding(how);
-    terminal_session session = start_marked();
+    child_process session = start_marked(environment_of(how));
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, entry + "\r");
     EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt)),
@@ -157,17 +156,17 @@ TEST_P(stopped_halfway_through_an_entry, leaves_no_run_of_it_in_memory_once_it_i
     if (under_address_sanitizer)
         GTEST_SKIP() << too_much_to_scan;
     const halves_case& halves = GetParam();
+    std::vector<std::string> environment;
 #if defined(POBBLEWICK_UNDER_EMULATOR) && defined(__aarch64__)
     if (halves.widest_vectors)
-        setenv("QEMU_CPU", "max,sve-default-vector-length=256", 1);
+        environment.push_back("QEMU_CPU=max,sve-default-vector-length=256");
 #else
     if (halves.widest_vectors)
         GTEST_SKIP() << "only arm64 under qemu-user is given vectors of 2048 bits";
 #endif
     const std::string entry = distinctive_entry(halves.length, 6);
     const std::size_t half = halves.length / 2;
-    terminal_session session = start_marked();
-    unsetenv("QEMU_CPU");
+    child_process session = start_marked(environment);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     ASSERT_TRUE(typed_and_taken(session, entry.substr(0, half) + "\x04"));
     ASSERT_NO_FATAL_FAILURE(stop_and_continue(session, [] {}));

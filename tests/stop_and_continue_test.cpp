@@ -16,25 +16,27 @@
 #include <unistd.h>
 
 #include "expected_texts.h"
-#include "job_control.h"
-#include "piped_program.h"
 #include "process_probe.h"
+#include "program_under_test.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
+const process_settings writing_to_a_pipe = {.terminal = terminal_use::controlling,
+                                            .output = stream_to::pipe};
+const process_settings as_a_job = {.terminal = terminal_use::job};
 using namespace expected;
 
 // An entry typed now is refused without being shown.
-void expect_entry_hidden(terminal_session& session, const std::string& entry)
+void expect_entry_hidden(child_process& session, const std::string& entry)
 {
     type_keys(session, entry + "\r");
     EXPECT_EQ(screen_until(session, on_screen(refusal + root_prompt)),
               on_screen(refusal + root_prompt));
 }
 
-void give_up_and_leave(terminal_session& session, const termios& normal)
+void give_up_and_leave(child_process& session, const termios& normal)
 {
     type_keys(session, "q\r");
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
@@ -45,20 +47,18 @@ void give_up_and_leave(terminal_session& session, const termios& normal)
 // Stops the program as nothing can keep it from being stopped, and continues
 // it once it is; meanwhile the parent puts the terminal's settings back to
 // put_back, if given, as a shell does when it takes the terminal back.
-void stop_and_continue(const terminal_session& session, const termios* put_back = nullptr)
+void stop_and_continue(child_process& session, const termios* put_back = nullptr)
 {
-    kill(session.child, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(session.child, &status, WUNTRACED), session.child);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    kill(session.pid, SIGSTOP);
+    ASSERT_EQ(stopped_by(session), SIGSTOP);
     if (put_back)
         tcsetattr(session.slave, TCSANOW, put_back);
-    kill(session.child, SIGCONT);
+    kill(session.pid, SIGCONT);
 }
 
 // Another program run while this one is stopped turns echo off, as
 // `stty -echo` does, and leaves it so; returns the settings it leaves.
-termios another_program_turns_echo_off(const terminal_session& session)
+termios another_program_turns_echo_off(const child_process& session)
 {
     termios silent = settings_of(session);
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -68,7 +68,7 @@ termios another_program_turns_echo_off(const terminal_session& session)
 
 // The program has taken the continue, whatever it did with it, and waits
 // again: what is typed now comes after it.
-bool took_the_continue(const terminal_session& session)
+bool took_the_continue(const child_process& session)
 {
     return eventually([&] { return is_asleep_with_no_signal_pending(session.program); });
 }
@@ -91,7 +91,7 @@ class stopped_by_sigstop : public testing::TestWithParam<stop_case> {};
 // were put back meanwhile.
 TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_prompt_again_if_owed)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
@@ -102,7 +102,7 @@ TEST_P(stopped_by_sigstop, and_continued_hides_typing_again_and_writes_the_promp
     const std::string answer = GetParam().written_again + refusal + root_prompt;
     EXPECT_EQ(screen_until(session, on_screen(answer)), on_screen(answer));
     give_up_and_leave(session, normal);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +117,7 @@ class stopped_with_output_to_a_pipe : public testing::TestWithParam<stop_case> {
 // the pipe, where nobody at the terminal sees it.
 TEST_P(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_again)
 {
-    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    child_process session = start_program(writing_to_a_pipe);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     stop_and_continue(session, GetParam().parent_puts_echo_back ? &normal : nullptr);
@@ -125,11 +125,11 @@ TEST_P(stopped_with_output_to_a_pipe, goes_on_hidden_without_writing_the_prompt_
     ASSERT_TRUE(took_the_continue(session));
 
     type_keys(session, "after\rq\rquit\ry\r");
-    EXPECT_EQ(read_until(session.output, ""),
+    EXPECT_EQ(read_until(session, from::output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_with_output_to_a_pipe,
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_with_output_to_a_
 
 TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
@@ -168,7 +168,7 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
 // waits.
 TEST(sigtstp_while_answering_entries_typed_ahead, leaves_no_prompt_owed_for_a_later_continue)
 {
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    child_process session = start_program(as_a_job);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
@@ -182,7 +182,7 @@ TEST(sigtstp_while_answering_entries_typed_ahead, leaves_no_prompt_owed_for_a_la
     ASSERT_TRUE(eventually(
         [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
     kill(session.program, SIGTSTP);
-    ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+    ASSERT_EQ(stopped_by(session), SIGTSTP);
     continue_in_foreground(session);
     EXPECT_EQ(screen_until(session, answers), answers);
 
@@ -191,7 +191,7 @@ TEST(sigtstp_while_answering_entries_typed_ahead, leaves_no_prompt_owed_for_a_la
     ASSERT_TRUE(took_the_continue(session));
     expect_entry_hidden(session, "after");
     give_up_and_leave(session, normal);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 // Ctrl-Z, fg and bg under a job-control parent that, unlike a shell, never
@@ -212,7 +212,7 @@ class ctrl_z_at_the_root_prompt : public testing::TestWithParam<ctrl_z_case> {};
 
 TEST_P(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_again_every_time)
 {
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    child_process session = start_program(as_a_job);
     // What the terminal is to be once the prompt is given up: as the program
     // found it, or as the other program left it.
     termios left = settings_of(session);
@@ -221,7 +221,7 @@ TEST_P(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_aga
         SCOPED_TRACE(testing::Message() << "stop number " << round);
         ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
         type_keys(session, "\x1a");
-        ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+        ASSERT_EQ(stopped_by(session), SIGTSTP);
         EXPECT_TRUE(same_settings(settings_of(session), left));
         if (GetParam().echo_turned_off_meanwhile)
             left = another_program_turns_echo_off(session);
@@ -235,7 +235,7 @@ TEST_P(ctrl_z_at_the_root_prompt, puts_the_terminal_back_and_fg_hides_typing_aga
     if (!GetParam().entry_after_each_fg)
         expect_entry_hidden(session, "after");
     give_up_and_leave(session, left);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,14 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typing_again)
 {
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    child_process session = start_program(as_a_job);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "\x1a");
-    EXPECT_EQ(job_stopped_by(session), SIGTSTP);
+    EXPECT_EQ(stopped_by(session), SIGTSTP);
 
     continue_in_background(session);
-    EXPECT_EQ(job_stopped_by(session), SIGTTIN);
+    EXPECT_EQ(stopped_by(session), SIGTTIN);
     EXPECT_TRUE(same_settings(settings_of(session), normal));
 
     continue_in_foreground(session);
@@ -263,7 +263,7 @@ TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typ
     EXPECT_TRUE(echo_becomes(session, false));
     expect_entry_hidden(session, "after");
     give_up_and_leave(session, normal);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 // Anyone of the same user may send SIGCONT (a hangup comes with one, too):
@@ -283,12 +283,12 @@ class continued_without_a_stop : public testing::TestWithParam<continue_case> {}
 
 TEST_P(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typing_hidden)
 {
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    child_process session = start_program(as_a_job);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     if (GetParam().ctrl_z_and_fg_before) {
         type_keys(session, "\x1a");
-        ASSERT_EQ(job_stopped_by(session), SIGTSTP);
+        ASSERT_EQ(stopped_by(session), SIGTSTP);
         continue_in_foreground(session);
         ASSERT_EQ(screen_until(session, on_screen(root_prompt)), on_screen(root_prompt));
         EXPECT_TRUE(echo_becomes(session, false));
@@ -301,7 +301,7 @@ TEST_P(continued_without_a_stop, at_the_root_prompt_writes_nothing_and_keeps_typ
     EXPECT_FALSE(echo_is_on(session));
     expect_entry_hidden(session, "after");
     give_up_and_leave(session, normal);
-    EXPECT_EQ(session.screen.find("after"), std::string::npos);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(three_times, continued_without_a_stop,
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(three_times, continued_without_a_stop,
 // stop at the command prompt leaves typing as it is, and shows it after fg.
 TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
 {
-    terminal_session session = start_as_job(POBBLEWICK_BINARY, program);
+    child_process session = start_program(as_a_job);
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
     type_keys(session, "q\r");
@@ -321,7 +321,7 @@ TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
     type_keys(session, "\x1a");
-    EXPECT_EQ(job_stopped_by(session), SIGTSTP);
+    EXPECT_EQ(stopped_by(session), SIGTSTP);
     continue_in_foreground(session);
     EXPECT_TRUE(same_settings(settings_of(session), normal));
     type_keys(session, "help\r");
@@ -335,7 +335,7 @@ TEST(ctrl_z_at_the_command_prompt_after_giving_up, leaves_typing_shown)
 // has written anything, and must be made again, not taken for an error.
 TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
 {
-    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
+    child_process session = start_program(writing_to_a_pipe);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
     // More refusals than the pipe holds, while the test reads nothing.
@@ -345,17 +345,17 @@ TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
         line += "a ";
         answers += refusal + root_prompt;
     }
-    ASSERT_LT(pipe_capacity(session.output), static_cast<int>(answers.size()));
+    ASSERT_LT(pipe_capacity(session.output.from), static_cast<int>(answers.size()));
     type_keys(session, line + "\r");
     // Asleep with more to write than the pipe holds: in the write.
     ASSERT_TRUE(eventually(
-        [&] { return bytes_waiting(session.output) > 0 && is_asleep(session.program); }));
+        [&] { return bytes_waiting(session.output.from) > 0 && is_asleep(session.program); }));
     stop_and_continue(session);
 
-    EXPECT_EQ(read_until(session.output, answers), answers);
+    EXPECT_EQ(read_until(session, from::output, answers), answers);
     type_keys(session, "q\rquit\ry\r");
-    EXPECT_EQ(read_until(session.output, ""), parting + prompt + leave_question + farewell);
-    int status = wait_for_exit(session);
+    EXPECT_EQ(read_until(session, from::output, ""), parting + prompt + leave_question + farewell);
+    int status = finish(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
@@ -363,8 +363,8 @@ TEST(stopped_while_a_write_waits, goes_on_writing_every_refusal)
 // which a stop and continue interrupt; that is no end of input.
 TEST(stopped_while_waiting_on_a_non_blocking_terminal, goes_on_taking_entries)
 {
-    terminal_session session = start_writing_to_a_pipe(POBBLEWICK_BINARY, program);
-    EXPECT_EQ(read_until(session.output, prompt), first_screen);
+    child_process session = start_program(writing_to_a_pipe);
+    EXPECT_EQ(read_until(session, from::output, prompt), first_screen);
     // The same open terminal as the program's standard input.
     fcntl(session.slave, F_SETFL, fcntl(session.slave, F_GETFL) | O_NONBLOCK);
     ASSERT_TRUE(to_root_prompt(session));
@@ -373,9 +373,9 @@ TEST(stopped_while_waiting_on_a_non_blocking_terminal, goes_on_taking_entries)
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 
     type_keys(session, "after\rq\rquit\ry\r");
-    EXPECT_EQ(read_until(session.output, ""),
+    EXPECT_EQ(read_until(session, from::output, ""),
               refusal + root_prompt + parting + prompt + leave_question + farewell);
-    int status = wait_for_exit(session);
+    int status = finish(session);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

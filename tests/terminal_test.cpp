@@ -7,17 +7,18 @@
 #include <sys/wait.h>
 
 #include "expected_texts.h"
+#include "program_under_test.h"
 #include "terminal_session.h"
 
 namespace {
 
-const char* const program[] = {"pobblewick", nullptr};
+const process_settings at_a_terminal = {.terminal = terminal_use::controlling};
 
 using namespace expected;
 
 TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
 
     // Nothing typed yet: the whole first screen is already there.
     EXPECT_EQ(screen_until(session, on_screen(prompt)), on_screen(first_screen));
@@ -41,23 +42,23 @@ TEST(terminal, each_answer_shows_as_soon_as_enter_is_pressed)
     type_keys(session, "quit\r");
     EXPECT_EQ(screen_until(session, "(y/n) "), on_screen("quit\n" + leave_question));
     type_keys(session, "y\r");
-    int status = wait_for_exit(session);
-    EXPECT_EQ(session.screen.substr(session.passed), on_screen("y\n" + farewell));
+    int status = finish(session);
+    EXPECT_EQ(session.screen.so_far.substr(session.screen.handed), on_screen("y\n" + farewell));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(terminal, ctrl_d_ends_the_dialogue_for_good)
 {
-    terminal_session session = start_on_terminal(POBBLEWICK_BINARY, program);
+    child_process session = start_program(at_a_terminal);
     screen_until(session, on_screen(prompt));
 
     // The first Ctrl-D hands over "hel" without ending the word; the second
     // ends the input, and the program must not wait for the terminal again.
     type_keys(session, "hel\x04");
     type_keys(session, "\x04");
-    int status = wait_for_exit(session);
-    EXPECT_EQ(session.screen.substr(session.passed),
+    int status = finish(session);
+    EXPECT_EQ(session.screen.so_far.substr(session.screen.handed),
               "hel" + on_screen(invalid_command + prompt + "\n"));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

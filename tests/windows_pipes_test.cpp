@@ -6,7 +6,7 @@
 #include <string>
 
 #include "expected_texts.h"
-#include "windows_pipes.h"
+#include "program_under_test.h"
 
 namespace {
 
@@ -14,7 +14,10 @@ using namespace expected;
 
 TEST(windows_pipes, a_write_of_nothing_before_the_script_ends_the_input_at_once)
 {
-    program_run run = run_program_on(windows_pipe::input_in_messages, {"", "help\nquit\ny\n"});
+    // Standard input is a pipe of messages, read a message at a time, where a
+    // write of nothing arrives as a read of nothing, as it may in any pipe on
+    // Windows (under Wine only in this kind).
+    process_ending run = run_program({"", "help\nquit\ny\n"}, {.input = stream_to::message_pipe});
     EXPECT_EQ(run.output, first_screen + "\n");
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, 0);
@@ -29,7 +32,10 @@ TEST(windows_pipes, a_non_blocking_output_that_takes_part_of_each_write_gets_eve
         input += words[i % 3];
         expected += answers[i % 3] + prompt;
     }
-    program_run run = run_program_on(windows_pipe::non_blocking_output, {input + "quit\ny\n"});
+    // Standard output is a pipe in non-blocking mode with a small buffer: a
+    // write takes only what fits, down to nothing.
+    process_ending run =
+        run_program({input + "quit\ny\n"}, {.output = stream_to::small_non_blocking_pipe});
     EXPECT_EQ(run.output, expected + leave_question + farewell);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, 0);

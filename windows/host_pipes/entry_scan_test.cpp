@@ -21,7 +21,7 @@ class entry_under_wine : public testing::TestWithParam<std::size_t> {};
 TEST_P(entry_under_wine, leaves_no_run_of_eight_of_its_bytes_once_refused_or_given_up)
 {
     const std::string entry = distinctive_entry(GetParam(), 8);
-    wine_dialogue dialogue = start_under_wine();
+    child_process dialogue = start_under_wine();
     ASSERT_TRUE(send(dialogue, "root\n"));
     ASSERT_TRUE(wait_until_reading_after(dialogue, root_prompt));
     ASSERT_TRUE(send(dialogue, entry + "\n"));
@@ -35,7 +35,7 @@ TEST_P(entry_under_wine, leaves_no_run_of_eight_of_its_bytes_once_refused_or_giv
     EXPECT_EQ(run_found_in_memory(dialogue.pid, entry), "") << "once given up";
 
     ASSERT_TRUE(send(dialogue, "quit\ny\n"));
-    wine_ending run = finish(dialogue);
+    process_ending run = ending_of(dialogue);
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(run.exit_code, 0);
 }

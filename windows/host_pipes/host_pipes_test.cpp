@@ -17,7 +17,7 @@ namespace {
 using namespace expected;
 
 // A run that takes all its time has hung: a spin at the end of the input, say.
-void expect_no_hang(const wine_ending& run)
+void expect_no_hang(const process_ending& run)
 {
     EXPECT_FALSE(run.hung) << "still running when the time was up; it wrote: "
                            << testing::PrintToString(run.output);
@@ -27,7 +27,7 @@ TEST(host_pipes, a_whole_session_ends_with_the_farewell_and_status_0)
 {
     for (const session& whole : sessions::whole_session) {
         SCOPED_TRACE(whole.name);
-        wine_ending run = run_under_wine(whole.input);
+        process_ending run = run_under_wine(whole.input);
         expect_no_hang(run);
         EXPECT_EQ(run.output, whole.output);
         EXPECT_EQ(run.errors, "");
@@ -39,7 +39,7 @@ class host_pipes_at_end_of_input : public testing::TestWithParam<session> {};
 
 TEST_P(host_pipes_at_end_of_input, writes_one_line_feed_and_exits_0_at_once)
 {
-    wine_ending run = run_under_wine(GetParam().input);
+    process_ending run = run_under_wine(GetParam().input);
     expect_no_hang(run);
     EXPECT_EQ(run.output, GetParam().output);
     EXPECT_EQ(run.errors, "");
@@ -58,14 +58,14 @@ std::string maps_of(pid_t pid)
 
 TEST(host_pipes, a_dialogue_fed_in_parts_sleeps_while_it_waits_in_the_process_that_was_started)
 {
-    wine_dialogue dialogue = start_under_wine();
+    child_process dialogue = start_under_wine();
     ASSERT_TRUE(send(dialogue, "root\n"));
     EXPECT_TRUE(wait_until_reading_after(dialogue, first_screen + root_prompt));
     // The process to look into, for a test that reads its memory.
     EXPECT_NE(maps_of(dialogue.pid).find("pobblewick.exe"), std::string::npos);
     ASSERT_TRUE(send(dialogue, "q\n"));
     EXPECT_TRUE(wait_until_reading_after(dialogue, parting + prompt));
-    wine_ending run = finish(dialogue);
+    process_ending run = ending_of(dialogue);
     expect_no_hang(run);
     EXPECT_EQ(run.output, first_screen + root_prompt + parting + prompt + "\n");
     EXPECT_EQ(run.exit_code, 0);
@@ -74,14 +74,14 @@ TEST(host_pipes, a_dialogue_fed_in_parts_sleeps_while_it_waits_in_the_process_th
 TEST(host_pipes, ends_quietly_with_status_1_when_its_reader_goes_away)
 {
     // As in `yes help | wine pobblewick.exe | head -1`.
-    wine_dialogue dialogue = start_under_wine();
+    child_process dialogue = start_under_wine();
     ASSERT_TRUE(wait_until_reading_after(dialogue, first_screen));
-    stop_reading(dialogue);
+    stop_reading(dialogue, from::output);
     std::string endless;
     for (int i = 0; i < 100000; ++i)
         endless += "help\n";
     send(dialogue, endless);
-    wine_ending run = finish(dialogue);
+    process_ending run = ending_of(dialogue);
     expect_no_hang(run);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, 1);
