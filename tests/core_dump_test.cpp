@@ -55,9 +55,27 @@ void give_up(child_process& session)
     ASSERT_TRUE(eventually([&] { return is_asleep(session.program); }));
 }
 
-TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_each_time)
+// With nothing in the way, and in a sandbox that lets the program change the
+// limit but not its dumpability, where a signal that dumps ends it by SIGKILL
+// instead, at every root prompt.
+struct limit_case {
+    const char* name;
+    void (*in_child)();
+};
+
+void PrintTo(const limit_case& limit, std::ostream* out)
 {
-    child_process session = start_program(at_a_terminal);
+    *out << limit.name;
+}
+
+class root_prompt_limit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(root_prompt_limit, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_each_time)
+{
+    if (GetParam().in_child && !sandboxes_can_be_made())
+        GTEST_SKIP() << "no seccomp filter can be installed here";
+    child_process session =
+        start_program({.terminal = terminal_use::controlling, .in_child = GetParam().in_child});
     screen_until(session, on_screen(prompt));
     if (!allow_cores(session.pid))
         GTEST_SKIP() << "core dumps are not allowed here at all";
@@ -73,6 +91,32 @@ TEST(root_prompt, allows_no_core_dump_while_it_is_up_and_puts_the_limit_back_eac
         EXPECT_EQ(core_limit_of(session.pid).rlim_max, allowed.rlim_max);
     }
     EXPECT_TRUE(leaves_with_status_0(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(whatever_else_is_refused, root_prompt_limit,
+                         testing::Values(limit_case{"nothing", nullptr},
+                                         limit_case{"dumpability", refuse_dumpability}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A script's entries lie in the input buffer before its root prompt and after
+// it, whatever the prompt does: its root prompts leave the core limit as the
+// user set it, however many it asks for.
+TEST(root_prompt, of_a_script_leaves_the_core_limit_as_it_is)
+{
+    child_process run = start_program({.input = stream_to::pipe, .output = stream_to::pipe});
+    EXPECT_EQ(read_until(run, from::output, prompt), first_screen);
+    if (!allow_cores(run.pid))
+        GTEST_SKIP() << "core dumps are not allowed here at all";
+    const rlimit allowed = core_limit_of(run.pid);
+
+    ASSERT_TRUE(send(run, "root\n"));
+    EXPECT_EQ(read_until(run, from::output, root_prompt), root_prompt);
+    ASSERT_TRUE(eventually([&] { return is_asleep(run.pid); }));
+    EXPECT_EQ(core_limit_of(run.pid).rlim_cur, allowed.rlim_cur);
+    ASSERT_TRUE(send(run, "q\nquit\ny\n"));
+    EXPECT_EQ(read_until(run, from::output, ""), parting + prompt + leave_question + farewell);
+    int status = finish(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The owner of /proc/PID: the process's user while it is dumpable, root while

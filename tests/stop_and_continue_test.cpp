@@ -161,6 +161,39 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
     give_up_and_leave(session, normal);
 }
 
+// A stop that the program sees (SIGTSTP, sent as Ctrl-Z sends it, though
+// without the terminal throwing away the answers not yet shown) while it
+// writes those answers, not while it waits for the user: nobody owes the
+// prompt again then, nor later, when a SIGCONT from anyone comes while it
+// waits.
+TEST(sigtstp_while_answering_entries_typed_ahead, leaves_no_prompt_owed_for_a_later_continue)
+{
+    child_process session = start_program(as_a_job);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
+
+    constexpr int entries = 2000;
+    std::string line, answers;
+    for (int i = 0; i < entries; ++i) {
+        line += "a ";
+        answers += on_screen(refusal + root_prompt);
+    }
+    type_keys(session, line + "\r");
+    ASSERT_TRUE(eventually(
+        [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
+    kill(session.program, SIGTSTP);
+    ASSERT_EQ(stopped_by(session), SIGTSTP);
+    continue_in_foreground(session);
+    EXPECT_EQ(screen_until(session, answers), answers);
+
+    ASSERT_TRUE(took_the_continue(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(took_the_continue(session));
+    expect_entry_hidden(session, "after");
+    give_up_and_leave(session, normal);
+    EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
+}
+
 // Ctrl-Z, fg and bg under a job-control parent that, unlike a shell, never
 // changes the terminal: the settings seen while the program is stopped are
 // the ones it left.

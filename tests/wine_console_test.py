@@ -15,6 +15,7 @@ just before it (it runs its utmp helper with SIGCHLD at its default then).
 """
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -59,13 +60,19 @@ def windows_path(path):
 # stays open, which the test writes into; a pipe from a program started at
 # the console with it (sleep), which Ctrl-C ends as well.
 CONSOLE, PIPE, PIPE_FROM_THE_CONSOLE = "console", "pipe", "pipe from the console"
+# Where the program's standard output goes besides the console: a file that
+# the test can keep from growing, as a full disk does; a write past that
+# limit then fails (SIGXFSZ, which would end the program, is ignored).
+TO_A_FILE = "a file"
+# The variable that marks the processes of one test's console.
+MARK = "POBBLEWICK_CONSOLE_TEST"
 
 
 class console:
     """A program under the keeper at a console of Wine's in a pane of 80 by
     24, on a tmux server of its own."""
 
-    def __init__(self, setup, program, input_from=CONSOLE):
+    def __init__(self, setup, program, input_from=CONSOLE, output_to=CONSOLE):
         self.tmux = [setup.tmux, "-S", os.path.join(setup.folder, "tmux"),
                      "-f", os.path.join(setup.folder, "conf")]
         self.report = os.path.join(setup.folder, "report")
@@ -76,6 +83,13 @@ class console:
         run = {CONSOLE: 'exec "$@"', PIPE: 'exec "$@" <"$fifo"',
                PIPE_FROM_THE_CONSOLE: 'sleep 120 | "$@"'}[input_from]
         script = f"stty susp undef && fifo=$1 && shift && {run}"
+        self.output = os.path.join(setup.folder, "output")
+        if output_to == TO_A_FILE:
+            # Marked, so that the test can tell this program's process from
+            # those of other tests that run at the same time.
+            script = (f"stty susp undef && trap '' XFSZ && export {MARK}=$1 && shift && "
+                      'exec "$@" >"${%s}/output"' % MARK)
+            fifo = setup.folder
         if input_from == PIPE:
             os.mkfifo(fifo)
             # Held open for reading and writing, so that the program's end
@@ -113,6 +127,32 @@ class console:
             words = report.read().split()
         return {"exit code": int(words[2], 16), "before": int(words[5], 16),
                 "after": int(words[7], 16)}
+
+    def written(self):
+        """What the program has written to its file so far."""
+        if not os.path.exists(self.output):
+            return ""
+        with open(self.output, "rb") as output:
+            return output.read().decode("latin-1")
+
+    def let_the_file_grow_no_more(self, program):
+        """Limits the file size of the program's process, the host's process
+        running program, to what it has written so far; false if there is no
+        such process."""
+        size = len(self.written())
+        folder = os.path.dirname(self.output)
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    marked = f"{MARK}={folder}".encode() in environ.read().split(b"\0")
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    runs = cmdline.read().split(b"\0")[0] == windows_path(program).encode()
+                if marked and runs:
+                    resource.prlimit(int(pid), resource.RLIMIT_FSIZE, (size, size))
+                    return True
+            except OSError:
+                continue
+        return False
 
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], capture_output=True)
@@ -212,6 +252,59 @@ def hidden_entry_and_give_up(setup):
     check_end(session, 0, FAREWELL)
 
 
+def hidden_again_at_the_next_root_prompt(setup):
+    """Each root prompt hides typing anew: after one is given up, the next
+    one does not show what is typed either, and giving it up shows typing
+    again."""
+    session = setup.start([windows_path(setup.program)])
+    if not wait_until(session, ends_with(PROMPT), "first prompt"):
+        return
+    for round in 1, 2:
+        if not to_the_root_prompt(session, CONSOLE):
+            return
+        entry = f"{SECRET}{round}"
+        session.type(entry)
+        session.press("Enter")
+        wait_until(session, ends_with(REFUSAL + "\n" + ROOT_PROMPT), "refusal")
+        check(entry not in session.screen(), f"the entry at root prompt {round} showed",
+              session.screen())
+        session.type("q")
+        session.press("Enter")
+        if not wait_until(session, ends_with(PARTING + "\n\n" + PROMPT), "parting words"):
+            return
+    session.type("quit")
+    if not wait_until(session, ends_with(PROMPT + "quit"), "typing shown after the last give-up"):
+        return
+    session.press("Enter")
+    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
+    session.type("y")
+    session.press("Enter")
+    check_end(session, 0, FAREWELL)
+
+
+def write_error_at_the_root_prompt(setup):
+    """A write that fails at the root prompt (standard output to a file on a
+    full disk, input from the console) ends the program with status 1 and
+    the reason on the console, and puts back the echo it took."""
+    session = setup.start([windows_path(setup.program)], output_to=TO_A_FILE)
+    wait_until(session, lambda s: session.written().endswith(dialogue.text("prompt")),
+               "first prompt in the file")
+    session.type("root")
+    session.press("Enter")
+    if not wait_until(session, lambda s: session.written().endswith(dialogue.text("root_prompt")),
+                      "root prompt in the file"):
+        return
+    if not check(session.let_the_file_grow_no_more(setup.program),
+                 "no process of the program found", session.screen()):
+        return
+    session.type(SECRET)
+    session.press("Enter")
+    check_end(session, 1)
+    shown = session.screen()
+    check("pobblewick: write error: " in shown, "no write error shown", shown)
+    check(SECRET not in shown, "the entry showed", shown)
+
+
 def to_the_root_prompt(session, input_from):
     """Enters root, typed at the console or written into the pipe; returns
     whether the root prompt came."""
@@ -282,6 +375,9 @@ def console_event(setup, event):
 
 CASES = {
     "hidden_entry_shows_again_after_giving_up": hidden_entry_and_give_up,
+    "a_second_root_prompt_hides_typing_again": hidden_again_at_the_next_root_prompt,
+    "a_write_error_at_the_root_prompt_puts_the_echo_back_and_ends_with_status_1":
+        write_error_at_the_root_prompt,
     "ctrl_c_at_the_command_prompt_ends_with_status_control_c_exit":
         lambda setup: ctrl_c(setup, at_root_prompt=False, input_from=CONSOLE),
     "ctrl_c_at_the_root_prompt_ends_with_status_control_c_exit_and_the_echo_back":
@@ -319,8 +415,8 @@ class test_setup:
             conf.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
         self.session = None
 
-    def start(self, program, input_from=CONSOLE):
-        self.session = console(self, program, input_from)
+    def start(self, program, input_from=CONSOLE, output_to=CONSOLE):
+        self.session = console(self, program, input_from, output_to)
         return self.session
 
     def close(self):
