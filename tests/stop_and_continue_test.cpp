@@ -266,6 +266,26 @@ TEST(ctrl_z_then_bg_at_the_root_prompt, stops_again_at_the_read_and_fg_hides_typ
     EXPECT_EQ(session.screen.so_far.find("after"), std::string::npos);
 }
 
+// With noflsh set (`stty noflsh`), Ctrl-Z throws nothing typed away: an entry
+// with Ctrl-Z typed right after it reaches the program together with the
+// stop, as the read that takes it returns, and is still taken once fg
+// continues the program.
+TEST(ctrl_z_typed_right_after_an_entry_with_noflsh, takes_the_entry_once_fg_continues_the_program)
+{
+    child_process session = start_program(as_a_job);
+    termios normal = settings_of(session);
+    normal.c_lflag |= NOFLSH;
+    ASSERT_EQ(tcsetattr(session.slave, TCSANOW, &normal), 0);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
+
+    type_keys(session, "q\r\x1a");
+    ASSERT_EQ(stopped_by(session), SIGTSTP);
+    continue_in_foreground(session);
+    ASSERT_EQ(screen_until(session, on_screen(prompt)), on_screen(parting + prompt));
+    EXPECT_TRUE(same_settings(settings_of(session), normal));
+    EXPECT_TRUE(leaves_with_status_0(session));
+}
+
 // Anyone of the same user may send SIGCONT (a hangup comes with one, too):
 // without a stop, nobody else had the terminal, and no prompt is owed, even
 // after a real stop that owed one.

@@ -489,20 +489,37 @@ class page(unittest.TestCase):
         self.expect("^C\n" + self.notice(STOPPED))
         self.assert_focus_in_terminal()
 
-    def test_on_a_phone_the_page_breaks_its_own_notice_at_spaces(self):
-        self.emulate_phone()
-        self.load()
-        self.expect(FIRST_SCREEN)
-        self.ctrl("d")
-        self.expect("\n" + self.notice(ENDED))
+    def fills_a_row(self, text):
+        """Whether a line of the notice, broken at spaces, is exactly as long as
+        the terminal is wide."""
         cols = self.browser.execute_script("return window.pobblewick_page.terminal.cols")
-        self.assertLess(cols, len(ENDED.strip()))
-        rows = self.browser.execute_script(ROWS)
-        first = next(i for i, row in enumerate(rows) if row.startswith(ENDED[:12]))
-        notice_rows = rows[first:first + len(self.notice(ENDED).splitlines())]
-        # Whole words on every row, none longer than the terminal is wide.
-        self.assertEqual(" ".join(notice_rows), ENDED.strip())
-        self.assertTrue(all(len(row) <= cols for row in notice_rows), notice_rows)
+        return any(len(line) == cols for line in self.notice(text).splitlines())
+
+    def test_on_a_phone_the_page_breaks_its_own_notice_at_spaces(self):
+        # Narrower by a few pixels at a time, the phone comes to a width where a
+        # line of the notice is exactly as long as a row: it stays on that row.
+        cases = {"as_wide_as_the_phone": lambda: True,
+                 "with_a_line_as_long_as_a_row": lambda: self.fills_a_row(ENDED)}
+        for name, wanted in cases.items():
+            with self.subTest(name):
+                for width in range(PHONE["width"], PHONE["width"] // 2, -4):
+                    self.emulate_phone(width=width)
+                    self.load()
+                    self.transcript = ""
+                    self.expect(FIRST_SCREEN)
+                    if wanted():
+                        break
+                self.assertTrue(wanted(), "no width tried gives such a line")
+                self.ctrl("d")
+                self.expect("\n" + self.notice(ENDED))
+                cols = self.browser.execute_script("return window.pobblewick_page.terminal.cols")
+                self.assertLess(cols, len(ENDED.strip()))
+                rows = self.browser.execute_script(ROWS)
+                first = next(i for i, row in enumerate(rows) if row.startswith(ENDED[:12]))
+                notice_rows = rows[first:first + len(self.notice(ENDED).splitlines())]
+                # Whole words on every row, none longer than the terminal is wide.
+                self.assertEqual(" ".join(notice_rows), ENDED.strip())
+                self.assertTrue(all(len(row) <= cols for row in notice_rows), notice_rows)
 
     def test_on_a_phone_the_page_is_as_wide_as_the_device_and_the_terminal_fits_and_reflows(self):
         self.emulate_phone()
