@@ -138,14 +138,12 @@ INSTANTIATE_TEST_SUITE_P(whoever_sees_to_the_terminal, stopped_with_output_to_a_
                                                    ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
+// Types, at the root prompt, more entries than the terminal holds the answers
+// of, and waits until the program waits to write them (not for the user),
+// while nothing reads them; gives the answers as they will be shown, or
+// nothing if the program never came to wait.
+std::string type_more_entries_than_the_terminal_holds(child_process& session)
 {
-    child_process session = start_program(at_a_terminal);
-    const termios normal = settings_of(session);
-    ASSERT_TRUE(to_root_prompt_from_the_start(session));
-
-    // More answers than the terminal holds: the program waits to write them,
-    // not for the user, while the test reads nothing.
     constexpr int entries = 2000;
     std::string line, answers;
     for (int i = 0; i < entries; ++i) {
@@ -153,8 +151,20 @@ TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_pr
         answers += on_screen(refusal + root_prompt);
     }
     type_keys(session, line + "\r");
-    ASSERT_TRUE(eventually(
-        [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
+    if (!eventually(
+            [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }))
+        return "";
+    return answers;
+}
+
+TEST(stopped_while_answering_entries_typed_ahead, goes_on_without_writing_the_prompt_again)
+{
+    child_process session = start_program(at_a_terminal);
+    const termios normal = settings_of(session);
+    ASSERT_TRUE(to_root_prompt_from_the_start(session));
+
+    const std::string answers = type_more_entries_than_the_terminal_holds(session);
+    ASSERT_FALSE(answers.empty());
     stop_and_continue(session);
 
     EXPECT_EQ(screen_until(session, answers), answers);
@@ -172,15 +182,8 @@ TEST(sigtstp_while_answering_entries_typed_ahead, leaves_no_prompt_owed_for_a_la
     const termios normal = settings_of(session);
     ASSERT_TRUE(to_root_prompt_from_the_start(session));
 
-    constexpr int entries = 2000;
-    std::string line, answers;
-    for (int i = 0; i < entries; ++i) {
-        line += "a ";
-        answers += on_screen(refusal + root_prompt);
-    }
-    type_keys(session, line + "\r");
-    ASSERT_TRUE(eventually(
-        [&] { return bytes_waiting(session.master) > 0 && is_asleep(session.program); }));
+    const std::string answers = type_more_entries_than_the_terminal_holds(session);
+    ASSERT_FALSE(answers.empty());
     kill(session.program, SIGTSTP);
     ASSERT_EQ(stopped_by(session), SIGTSTP);
     continue_in_foreground(session);

@@ -204,6 +204,14 @@ def check_end(session, exit_code, last_shown=None, key=""):
         check(written.endswith(last_shown), "more written at the end", shown)
 
 
+def confirm_the_leave(session):
+    """Answers the leave question with y; checks the farewell and the end."""
+    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
+    session.type("y")
+    session.press("Enter")
+    check_end(session, 0, FAREWELL)
+
+
 def hidden_entry_and_give_up(setup):
     """An entry at the root prompt is not shown as it is typed, nor after
     Enter, nor when typed ahead; after the give-up letter typing shows again."""
@@ -246,10 +254,7 @@ def hidden_entry_and_give_up(setup):
 
     session.type("quit")
     session.press("Enter")
-    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
-    session.type("y")
-    session.press("Enter")
-    check_end(session, 0, FAREWELL)
+    confirm_the_leave(session)
 
 
 def hidden_again_at_the_next_root_prompt(setup):
@@ -276,10 +281,7 @@ def hidden_again_at_the_next_root_prompt(setup):
     if not wait_until(session, ends_with(PROMPT + "quit"), "typing shown after the last give-up"):
         return
     session.press("Enter")
-    wait_until(session, ends_with(LEAVE_QUESTION), "leave question")
-    session.type("y")
-    session.press("Enter")
-    check_end(session, 0, FAREWELL)
+    confirm_the_leave(session)
 
 
 def write_error_at_the_root_prompt(setup):
