@@ -31,18 +31,11 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(NOT (POBBLEWICK_SANITIZE OR POBBLEWICK_FUZZ))
     # Position-independent executables, where the linker can make them, and
-    # the libraries linked into them position-independent code. Those are
-    # static, so no function of theirs can be interposed, and GCC may inline a
-    # file's calls to its own functions as in an executable, which -fPIC alone
-    # forbids. The stack wipe's frames depend on it: without it, on armhf the
-    # wipe below its caller falls 4 bytes short of the depth it promises
-    # (wipe_below_the_caller in console_platform_test). It changes the script
-    # benchmark's count of instructions by 0.05 %.
+    # the libraries linked into them position-independent code.
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(
-      -fno-semantic-interposition
       -fstack-protector-strong
       -fstack-clash-protection
       -Wformat

@@ -17,13 +17,22 @@ void wipe(char* data, std::size_t size)
 
 namespace {
 
+// Between the caller's frame and the wipe's array lie the registers the wipe
+// saves; a function called from the same frame may save fewer and start its
+// own locals higher, so the array goes this much deeper than the depth asked:
+// more than any processor's saved registers and fixed frame areas take
+// (s390x's save area, 160 bytes, the largest), so that the depth holds
+// however the compiler lays out the frames. Without it armel's and armhf's
+// wipes fell 4 bytes short of it.
+constexpr std::size_t frame_slack = 512;
+
 // Not inlined, so that its array lies below the frame of whoever calls
 // wipe_traces. Its size is fixed by the depth, so that a shallow wipe probes
 // no more pages of the stack than it wipes.
 template <std::size_t depth> [[gnu::noinline]] void wipe_stack_below()
 {
-    char below[depth];
-    wipe(below, depth);
+    char below[depth + frame_slack];
+    wipe(below, sizeof below);
 }
 
 } // namespace
