@@ -35,6 +35,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # The libraries are all static and go only into executables, so they are
+    # compiled as CMake compiles an executable's own files, not as for a
+    # shared library: that code reaches its data and calls as a shared
+    # library must, and cost the million-command script 1.4 ns of CPU per
+    # command, 3 % (46.8 against 45.4 ms to /dev/null, medians of 21
+    # interleaved runs of each build, 2027-01-03).
+    set(CMAKE_CXX_COMPILE_OPTIONS_PIC "${CMAKE_CXX_COMPILE_OPTIONS_PIE}")
     add_compile_options(
       -fstack-protector-strong
       -fstack-clash-protection
