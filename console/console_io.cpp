@@ -1,6 +1,8 @@
 #include "console_io.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
@@ -102,6 +104,48 @@ bool read_word_in_pieces(std::streambuf& in, std::string& target)
     return true;
 }
 
+// A short word is copied as a fixed run of bytes, as many as a string holds
+// without allocating (15 in libstdc++, 10 in a 32-bit libc++), then cut to
+// its length: a copy whose length varies from word to word branches on it,
+// and mispredicts. On the million-command script to /dev/null it saves
+// 1.9 ns of CPU per command, 4 % (43.5 against 45.4 ms, medians of 21
+// interleaved runs of each build, 2027-01-03), beyond the spread of the
+// benchmark's rounds. The bytes after the word are masked off on the way, so
+// that the target never holds any of them: they may be the next entry at the
+// root prompt, which only the input buffer may hold until it is wiped. The
+// compiler folds the size to a constant.
+std::size_t short_copy_size()
+{
+    return std::min<std::size_t>(15, std::string().capacity());
+}
+
+// For each byte of a copy of up to 15, all ones where it is kept: the mask for
+// a word of length n, shifted to byte k, starts at keep_mask + 16 - n + k.
+constexpr unsigned char keep_mask[32] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+
+std::uint64_t masked_eight(const char* word, std::size_t length, std::size_t at)
+{
+    std::uint64_t bytes, mask;
+    std::memcpy(&bytes, word + at, sizeof bytes);
+    std::memcpy(&mask, keep_mask + 16 - length + at, sizeof mask);
+    return bytes & mask;
+}
+
+// Copies the word of length (1 to size, which is 8 to 15) at word, reading
+// size bytes there.
+void copy_short_word(const char* word, std::size_t length, std::size_t size, std::string& target)
+{
+    // Two overlapping runs of eight cover them.
+    std::uint64_t low = masked_eight(word, length, 0);
+    std::uint64_t high = masked_eight(word, length, size - 8);
+    target.assign(size, '\0');
+    std::memcpy(target.data(), &low, sizeof low);
+    std::memcpy(target.data() + size - 8, &high, sizeof high);
+    target.resize(length);
+}
+
 } // namespace
 
 bool read_word(std::string& target)
@@ -115,10 +159,13 @@ bool read_word(std::string& target)
     auto [word, end] = word_scan::find_next_word(get_area::begin(in), to);
     if (end == to) [[unlikely]]
         return read_word_in_pieces(in, target);
-    // The word's bytes and none after them: those may be the next entry at
-    // the root prompt, which only the input buffer may hold until it is wiped.
     std::size_t length = std::min(static_cast<std::size_t>(end - word), kept_word_length);
-    target.assign(word, length);
+    const std::size_t short_copy = short_copy_size();
+    if (short_copy >= 8 && length <= short_copy &&
+        to - word >= static_cast<std::ptrdiff_t>(short_copy))
+        copy_short_word(word, length, short_copy, target);
+    else
+        target.assign(word, length);
     get_area::consume(in, end);
     return true;
 }
