@@ -1,5 +1,5 @@
 // What clear_registers leaves in the registers, looked at as it returns: each
-// register it promises to overwrite is given a pattern, clear_registers is
+// register it promises to set to zero is given a pattern, clear_registers is
 // called, and every register is read back, all in one piece of assembly, so
 // that no code of the compiler's runs in between. The registers are as wide
 // as this processor has them: with AVX-512, AVX or only SSE2 (CMakeLists.txt
@@ -32,15 +32,19 @@ alignas(64) constexpr unsigned char pattern[64] = {
     0x0b, 0x7c, 0xc1, 0x3f, 0x92, 0x58, 0xe9, 0x14, 0xa7, 0x4d, 0xfa, 0x21, 0x86, 0x6c, 0xd3, 0x39,
 };
 
-// Where a run of eight bytes of the pattern is in the bytes, as text for a
-// message, or empty when none is.
-std::string pattern_run_in(const unsigned char* bytes, std::size_t size)
+// What the bytes hold, as text for a message: empty when all are zero, as
+// clear_registers promises; else where a run of eight bytes of the pattern
+// is, or that something else is there.
+std::string left_in(const unsigned char* bytes, std::size_t size)
 {
     for (std::size_t at = 0; at + 8 <= size; ++at)
         for (std::size_t from = 0; from + 8 <= sizeof pattern; ++from)
             if (std::memcmp(bytes + at, pattern + from, 8) == 0)
                 return "the pattern's bytes " + std::to_string(from) + " to " +
                        std::to_string(from + 7) + " at byte " + std::to_string(at);
+    for (std::size_t at = 0; at < size; ++at)
+        if (bytes[at] != 0)
+            return "a byte other than zero at byte " + std::to_string(at);
     return {};
 }
 
@@ -144,7 +148,7 @@ std::size_t first_byte_not_kept_by_the_callee(int vector)
     return windows_calls && vector >= 6 && vector <= 15 ? 16 : 0;
 }
 
-TEST(clear_registers, overwrites_every_register_a_call_may_change)
+TEST(clear_registers, sets_every_register_a_call_may_change_to_zero)
 {
     const vector_file vectors = vectors_here();
     registers_seen seen{};
@@ -160,12 +164,11 @@ TEST(clear_registers, overwrites_every_register_a_call_may_change)
             continue;
         unsigned char bytes[8];
         std::memcpy(bytes, &seen.general[r], sizeof bytes);
-        EXPECT_EQ(pattern_run_in(bytes, sizeof bytes), "") << general_names[r];
+        EXPECT_EQ(left_in(bytes, sizeof bytes), "") << general_names[r];
     }
     for (int v = 0; v < vectors.count; ++v) {
         std::size_t from = first_byte_not_kept_by_the_callee(v);
-        EXPECT_EQ(pattern_run_in(seen.vectors[v] + from, vectors.width - from), "")
-            << vectors.name << v;
+        EXPECT_EQ(left_in(seen.vectors[v] + from, vectors.width - from), "") << vectors.name << v;
     }
 }
 
