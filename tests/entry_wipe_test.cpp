@@ -255,6 +255,34 @@ TEST(two_entries_on_one_line, leave_no_run_of_either_once_both_are_refused)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// An entry, then the start of the next word with no end to it yet, as a
+// writer that has sent part of a line leaves them: the program refuses the
+// entry and then waits for the rest of the word, with nothing of the entry
+// left while it waits.
+TEST(entry_then_part_of_a_word, leaves_no_run_of_the_entry_while_the_rest_is_awaited)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << too_much_to_scan;
+    if (under_64_bit_emulator)
+        GTEST_SKIP() << emulator_scanned;
+    const std::string entry = distinctive_entry(200, 8);
+    // Symbols looked up at every call: each lookup saves every register on
+    // the stack, where bytes of the entry stay unless the stack below the
+    // prompt is wiped before the program waits.
+    through_pipes program(every_call);
+    program.shown_until(prompt);
+    program.typed("root\n" + entry + " qu");
+    const std::string answers = root_prompt + refusal + root_prompt;
+    EXPECT_EQ(program.shown_until(answers), answers);
+    ASSERT_TRUE(program.waiting());
+    EXPECT_EQ(run_found_in_memory(program.pid(), entry), "");
+    program.typed("x\nq\n");
+    const std::string rest = refusal + root_prompt + parting + prompt;
+    EXPECT_EQ(program.shown_until(rest), rest);
+    int status = program.ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // A script's entries and the give-up word after them, with the next command
 // word on the same line: nothing of the entries stays once the prompt is
 // left, though none of them was followed by a read that could wait.
