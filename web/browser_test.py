@@ -478,6 +478,11 @@ class page(unittest.TestCase):
         self.load()
         self.play_dialogue_to_the_last_prompt()
         self.save_phone_screenshot("phone.png")
+        # The terminal keeps the focus all through a tap on a key, so that a
+        # phone's keyboard stays open: not even for a moment does it go.
+        self.browser.execute_script(
+            "window.terminal_blurs = 0; window.pobblewick_page.terminal.textarea"
+            ".addEventListener('blur', () => { window.terminal_blurs++; });")
         # Ctrl-D at the start of a line: the end of input.
         self.tap("ctrl-d")
         self.expect("\n" + self.notice(ENDED))
@@ -488,6 +493,7 @@ class page(unittest.TestCase):
         self.tap("ctrl-c")
         self.expect("^C\n" + self.notice(STOPPED))
         self.assert_focus_in_terminal()
+        self.assertEqual(self.browser.execute_script("return window.terminal_blurs"), 0)
 
     def fills_a_row(self, text):
         """Whether a line of the notice, broken at spaces, is exactly as long as
