@@ -38,9 +38,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
     # The libraries are all static and go only into executables, so they are
     # compiled as CMake compiles an executable's own files, not as for a
     # shared library: that code reaches its data and calls as a shared
-    # library must, and cost the million-command script 1.4 ns of CPU per
-    # command, 3 % (46.8 against 45.4 ms to /dev/null, medians of 21
-    # interleaved runs of each build, 2027-01-03).
+    # library must, and cost bench/run.py's million-command script to
+    # /dev/null 1.6 ns of CPU per command, 4 % (43.7 against 42.1 ms: medians
+    # of 21 interleaved runs of each build under the benchmark's measure
+    # helper on one core, 2027-01-03).
     set(CMAKE_CXX_COMPILE_OPTIONS_PIC "${CMAKE_CXX_COMPILE_OPTIONS_PIE}")
     add_compile_options(
       -fstack-protector-strong

@@ -107,13 +107,14 @@ bool read_word_in_pieces(std::streambuf& in, std::string& target)
 // A short word is copied as a fixed run of bytes, as many as a string holds
 // without allocating (15 in libstdc++, 10 in a 32-bit libc++), then cut to
 // its length: a copy whose length varies from word to word branches on it,
-// and mispredicts. On the million-command script to /dev/null it saves
-// 1.9 ns of CPU per command, 4 % (43.5 against 45.4 ms, medians of 21
-// interleaved runs of each build, 2027-01-03), beyond the spread of the
-// benchmark's rounds. The bytes after the word are masked off on the way, so
-// that the target never holds any of them: they may be the next entry at the
-// root prompt, which only the input buffer may hold until it is wiped. The
-// compiler folds the size to a constant.
+// and mispredicts. On bench/run.py's million-command script to /dev/null it
+// saves 1.9 ns of CPU per command, 4 % (42.1 against 44.1 ms: medians of 21
+// interleaved runs of each build under the benchmark's measure helper on one
+// core, 2027-01-03), beyond the spread of the benchmark's rounds. The bytes
+// after the word are masked off on the way, so that the target never holds
+// any of them: they may be the next entry at the root prompt, which only the
+// input buffer may hold until it is wiped. The compiler folds the size to a
+// constant.
 std::size_t short_copy_size()
 {
     return std::min<std::size_t>(15, std::string().capacity());
