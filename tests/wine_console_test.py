@@ -78,24 +78,26 @@ class console:
         self.report = os.path.join(setup.folder, "report")
         self.pipe = None
         fifo = os.path.join(setup.folder, "input")
+        self.output = os.path.join(setup.folder, "output")
+        # The script is given the test's folder, where its input pipe and
+        # output file are, and exports it as the mark of this test's
+        # processes, which tells them from those of other tests that run at
+        # the same time.
+        folder = '"$%s"' % MARK
+        run = {CONSOLE: 'exec "$@"', PIPE: f'exec "$@" <{folder}/input',
+               PIPE_FROM_THE_CONSOLE: 'sleep 120 | "$@"'}[input_from]
+        if output_to == TO_A_FILE:
+            # SIGXFSZ, which would end the program at the file's limit, ignored.
+            run = f"trap '' XFSZ && {run} >{folder}/output"
         # Ctrl-Z reaches Wine's console as the key it is at a Windows console,
         # rather than stopping Wine as the terminal's suspend character.
-        run = {CONSOLE: 'exec "$@"', PIPE: 'exec "$@" <"$fifo"',
-               PIPE_FROM_THE_CONSOLE: 'sleep 120 | "$@"'}[input_from]
-        script = f"stty susp undef && fifo=$1 && shift && {run}"
-        self.output = os.path.join(setup.folder, "output")
-        if output_to == TO_A_FILE:
-            # Marked, so that the test can tell this program's process from
-            # those of other tests that run at the same time.
-            script = (f"stty susp undef && trap '' XFSZ && export {MARK}=$1 && shift && "
-                      'exec "$@" >"${%s}/output"' % MARK)
-            fifo = setup.folder
+        script = f"stty susp undef && export {MARK}=$1 && shift && {run}"
         if input_from == PIPE:
             os.mkfifo(fifo)
             # Held open for reading and writing, so that the program's end
             # of it opens at once and never sees the input end.
             self.pipe = os.open(fifo, os.O_RDWR)
-        command = ["sh", "-c", script, "sh", fifo,
+        command = ["sh", "-c", script, "sh", setup.folder,
                    *setup.wine, setup.keeper, windows_path(self.report), *program]
         self.tell("new-session", "-d", "-s", "console", "-x", "80", "-y", "24", *command)
 
