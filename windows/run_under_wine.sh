@@ -25,6 +25,16 @@
 # to a file, passed on once the program has ended. With --in-this-process the
 # program runs in this very process instead, with standard error as it is,
 # for a caller that learns of its end from waitpid or looks into the process.
+#
+# Debian's Wine and its server meet in a folder that they look for in TMPDIR
+# or /tmp (wine-XXXXXX/server-DEVICE-INODE, of the prefix), and make where
+# they find none. Programs that start at once with no such folder, as when
+# CMake lists the tests of several programs just linked, each make one of
+# their own, and all but one fail ("chdir to /tmp/wine-...: No such file or
+# directory"). So a new prefix is set up, and the server started, by one
+# start at a time: once the server has made its folder, every later program
+# finds it. Neither the server nor Wine's services keep the lock: they would
+# hold it until they end.
 in_this_process=false
 if [ "$1" = --in-this-process ]; then
     in_this_process=true
@@ -36,11 +46,21 @@ mkdir -p "$folder/home" || exit 125
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 export WINEPREFIX="$folder/prefix" HOME="$folder/home" WINEDEBUG=-all \
     WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+errors=$(mktemp) || exit 125
+{
+    flock 9 || exit 125
+    if [ ! -d "$WINEPREFIX" ]; then
+        setarch -R "$wine" wineboot.exe --init 9>&-
+    fi
+    # Where a server runs already, this one ends at once, with status 2.
+    "${wine%/*}/wineserver" 9>&-
+} 9>"$folder/server.lock" </dev/null >/dev/null 2>>"$errors"
 if $in_this_process; then
+    cat "$errors" >&2
+    rm -f "$errors"
     exec setarch -R "$wine" "$@"
 fi
-errors=$(mktemp) || exit 125
-setarch -R "$wine" "$@" 2>"$errors"
+setarch -R "$wine" "$@" 2>>"$errors"
 status=$?
 cat "$errors" >&2
 rm -f "$errors"
